@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/message_box.h"
+
+namespace platform {
+
+// The real boxes: QMessageBox with German button texts (from the loaded Qt
+// translation) and the icon the request asks for.
+class QtMessagePresenter : public MessagePresenter {
+public:
+    int Present(const MessageRequest& request) override;
+};
+
+// Installs the QMessageBox presenter and QApplication::beep as the sound.
+void InstallWidgetPlatform();
+
+} // namespace platform
