@@ -1,0 +1,25 @@
+#include "sales/reconciliation.h"
+
+ReconciliationTotals ComputeTotals(const QString& ueberwiesen, const QStringList& sums,
+                                   const QStringList& fees, int saleCount,
+                                   const CLDString& vatPercent, const CLDString& festeGebuehr) {
+    const double payout = CLDString::ParseAmount(ueberwiesen);
+    // Plain double sums, rounded only once at the end.
+    double sumOfSums = 0;
+    for (const QString& text : sums)
+        sumOfSums += CLDString::ParseAmount(text);
+    double sumOfFees = 0;
+    for (const QString& text : fees)
+        sumOfFees += CLDString::ParseAmount(text);
+
+    ReconciliationTotals t;
+    t.summeSummen = sumOfSums;
+    // The fixed fee with VAT is rounded to cents before it is multiplied.
+    const CLDString fixedFeeGross((vatPercent.GetValue() / 100 + 1) * festeGebuehr.GetValue());
+    t.summeFesteGebuehren = fixedFeeGross.GetValue() * saleCount;
+    const CLDString listFees(sumOfFees);
+    t.summeGebuehren = t.summeFesteGebuehren.GetValue() + listFees.GetValue();
+    const CLDString payoutLessSums(payout - t.summeSummen.GetValue());
+    t.restbetrag = t.summeFesteGebuehren.GetValue() + payoutLessSums.GetValue();
+    return t;
+}

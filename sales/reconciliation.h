@@ -1,0 +1,21 @@
+#pragma once
+
+#include "money/ldstring.h"
+
+#include <QStringList>
+
+// The four reconciliation fields of the main dialog, in the order they are
+// written: sum of the list's sums, fixed fees of all sales, all of Amazon's
+// fees, and the remaining amount that must reach 0,00 before posting.
+struct ReconciliationTotals {
+    CLDString summeSummen;         // field 1011
+    CLDString summeFesteGebuehren; // field 1016
+    CLDString summeGebuehren;      // field 1019
+    CLDString restbetrag;          // field 1012
+};
+
+// sums and fees are the texts of the list's "Summe" and "Abzgl. Gebühren"
+// columns; saleCount is the number of sales (the highest sale number).
+ReconciliationTotals ComputeTotals(const QString& ueberwiesen, const QStringList& sums,
+                                   const QStringList& fees, int saleCount,
+                                   const CLDString& vatPercent, const CLDString& festeGebuehr);
