@@ -1,6 +1,7 @@
 #include "platform/widgets/qt_message_presenter.h"
 
 #include "platform/beep.h"
+#include "platform/widgets/desktop_file_opener.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -40,6 +41,8 @@ void InstallWidgetPlatform() {
     static QtMessagePresenter presenter;
     SetMessagePresenter(&presenter);
     SetBeepHandler([] { QApplication::beep(); });
+    static DesktopFileOpener opener;
+    SetFileOpener(&opener);
 }
 
 } // namespace platform

@@ -11,7 +11,8 @@ public:
     int Present(const MessageRequest& request) override;
 };
 
-// Installs the QMessageBox presenter and QApplication::beep as the sound.
+// Installs the QMessageBox presenter, QApplication::beep as the sound and the
+// desktop's file opener.
 void InstallWidgetPlatform();
 
 } // namespace platform

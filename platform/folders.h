@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The current user's application-data folder: $XDG_CONFIG_HOME, else
+// $HOME/.config (the XDG rules; a relative XDG_CONFIG_HOME is ignored, as
+// the XDG specification asks). The folder is created when it is missing.
+// On success the path goes to folder and the result is true; when neither
+// variable is usable or the folder can neither be found nor created the
+// result is false and folder is left as it was.
+bool GetAppDataFolder(QString& folder);
+
+enum class CreateFolderResult {
+    Created,
+    AlreadyExists, // a folder of that name was there before
+    Failed,        // neither created nor found as a folder (also: a file of that name)
+};
+
+// Creates one folder whose parent must exist already (no intermediate
+// folders are made), so that a caller can stop at the first level that fails.
+CreateFolderResult CreateFolder(const QString& path);
+
+// CopyFile: copies source to target. With overwrite false an existing target
+// is kept and the copy fails; with overwrite true it is replaced, unless it
+// is read-only. The new content appears at once or not at all (written to a
+// temporary file beside the target, then renamed), so a failed copy leaves an
+// existing target as it was. Returns whether the copy was made.
+bool CopyFile(const QString& source, const QString& target, bool overwrite);
+
+} // namespace platform
