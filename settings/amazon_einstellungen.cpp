@@ -1,0 +1,27 @@
+#include "settings/amazon_einstellungen.h"
+
+#include "platform/ini_file.h"
+
+namespace {
+
+// Every text key of the section is read into a buffer of 100 characters.
+constexpr qsizetype kMaxTextLength = 99;
+
+} // namespace
+
+CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath) {
+    const platform::IniFile file = platform::IniFile::Load(settingsPath);
+    const QStringView section(kSectionAmazon);
+    CAmazonEinstellungen values;
+    auto readText = [&](QStringView key, QString& value) {
+        value = file.GetString(section, key, value, kMaxTextLength);
+    };
+    readText(u"USt_Luxemburg", values.m_ldUStLuxemburg);
+    readText(u"Feste_Gebühr_pro_Verkauf", values.m_ldFesteGebuehr);
+    readText(u"Gegenkontonr_Amazongebühren_USt-Id", values.m_strGegenkontoUStId);
+    readText(u"Gegenkontonr_Amazongebühren", values.m_strGegenkonto);
+    readText(u"Geldkonto", values.m_strGeldkonto);
+    values.m_nUStId = file.GetInt(section, u"Ich_habe_eine_USt-Id", 0);
+    values.m_nPowerseller = file.GetInt(section, u"Ich_bin_Powerseller", 0);
+    return values;
+}

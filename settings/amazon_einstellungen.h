@@ -1,0 +1,27 @@
+#pragma once
+
+#include "money/ldstring.h"
+
+#include <QString>
+
+// Section "Amazon® Marketplace® Saldino": the fee rules and accounts of the
+// main dialog. Read once while the main dialog initialises; a change in the
+// file takes effect at the next start.
+inline constexpr char16_t kSectionAmazon[] = u"Amazon® Marketplace® Saldino";
+
+// The section's values as the file gives them. Texts are taken unchanged
+// (cut to 99 characters); a missing key or file gives the default text
+// exactly as written below, not a number formatted anew.
+struct CAmazonEinstellungen {
+    CLDString m_ldUStLuxemburg{QStringLiteral("15,00")}; // "USt_Luxemburg", percent
+    CLDString m_ldFesteGebuehr{QStringLiteral("0,99")};  // "Feste_Gebühr_pro_Verkauf", net
+    QString m_strGegenkontoUStId = QStringLiteral("3125"); // "Gegenkontonr_Amazongebühren_USt-Id"
+    QString m_strGegenkonto = QStringLiteral("3100");      // "Gegenkontonr_Amazongebühren"
+    QString m_strGeldkonto = QStringLiteral("1200");       // "Geldkonto"
+    int m_nUStId = 0;       // "Ich_habe_eine_USt-Id"; set when not 0
+    int m_nPowerseller = 0; // "Ich_bin_Powerseller"; set when not 0
+};
+
+// Reads the section from the settings file at settingsPath (read once for
+// all seven keys). Never fails: whatever cannot be read keeps its default.
+CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath);
