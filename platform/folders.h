@@ -5,8 +5,8 @@
 namespace platform {
 
 // The current user's application-data folder: $XDG_CONFIG_HOME, else
-// $HOME/.config (the XDG rules; a relative XDG_CONFIG_HOME is ignored, as
-// the XDG specification asks). The folder is created when it is missing.
+// $HOME/.config (the XDG base-directory rules, which also say that a
+// relative XDG_CONFIG_HOME is to be ignored). The folder is created when missing.
 // On success the path goes to folder and the result is true; when neither
 // variable is usable or the folder can neither be found nor created the
 // result is false and folder is left as it was.

@@ -1,0 +1,132 @@
+#include "platform/file_opener.h"
+#include "platform/folders.h"
+#include "platform/widgets/desktop_file_opener.h"
+#include "support/temp_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class AppDataFolder : public ::testing::Test {
+protected:
+    TempEnvironment m_env;
+};
+
+TEST_F(AppDataFolder, XdgConfigHomeIsCreatedWhenMissing) {
+    ASSERT_FALSE(QFileInfo::exists(m_env.configHome()));
+    QString folder;
+    ASSERT_TRUE(platform::GetAppDataFolder(folder));
+    EXPECT_EQ(folder, m_env.configHome());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(AppDataFolder, FallsBackToDotConfigInHome) {
+    for (const std::optional<QByteArray>& xdg :
+         {std::optional<QByteArray>(), std::optional<QByteArray>(""),
+          std::optional<QByteArray>("relativ/config")}) {
+        m_env.SetVariable("XDG_CONFIG_HOME", xdg);
+        QString folder;
+        ASSERT_TRUE(platform::GetAppDataFolder(folder));
+        EXPECT_EQ(folder, m_env.home() + QStringLiteral("/.config"));
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+    }
+}
+
+TEST_F(AppDataFolder, UndeterminedLeavesTheTextAlone) {
+    m_env.SetVariable("XDG_CONFIG_HOME", std::nullopt);
+    m_env.SetVariable("HOME", std::nullopt);
+    QString folder = QStringLiteral("unverändert");
+    EXPECT_FALSE(platform::GetAppDataFolder(folder));
+    EXPECT_EQ(folder, QStringLiteral("unverändert"));
+}
+
+TEST_F(AppDataFolder, FolderThatCannotBeCreatedFails) {
+    ASSERT_TRUE(WriteFileBytes(m_env.root() + QStringLiteral("/datei"), "x"));
+    m_env.SetVariable("XDG_CONFIG_HOME", QFile::encodeName(m_env.root() + "/datei/config"));
+    QString folder;
+    EXPECT_FALSE(platform::GetAppDataFolder(folder));
+    EXPECT_TRUE(folder.isEmpty());
+}
+
+TEST(CreateFolder, TellsCreatedFromExistingFromFailed) {
+    TempEnvironment env;
+    const QString folder = env.root() + QStringLiteral("/Amazon® Ordner");
+    EXPECT_EQ(platform::CreateFolder(folder), platform::CreateFolderResult::Created);
+    EXPECT_EQ(platform::CreateFolder(folder), platform::CreateFolderResult::AlreadyExists);
+    EXPECT_EQ(platform::CreateFolder(env.root() + QStringLiteral("/fehlt/unten")),
+              platform::CreateFolderResult::Failed);
+    ASSERT_TRUE(WriteFileBytes(env.root() + QStringLiteral("/datei"), "x"));
+    EXPECT_EQ(platform::CreateFolder(env.root() + QStringLiteral("/datei")),
+              platform::CreateFolderResult::Failed);
+    EXPECT_EQ(platform::CreateFolder(QString()), platform::CreateFolderResult::Failed);
+}
+
+class CopyFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(WriteFileBytes(m_source, "neu"));
+        ASSERT_TRUE(WriteFileBytes(m_target, "alt"));
+    }
+    TempEnvironment m_env;
+    QString m_source = m_env.root() + QStringLiteral("/quelle.ini");
+    QString m_target = m_env.root() + QStringLiteral("/ziel/settings.ini");
+};
+
+TEST_F(CopyFile, WithoutOverwriteKeepsAnExistingTarget) {
+    EXPECT_FALSE(platform::CopyFile(m_source, m_target, false));
+    EXPECT_EQ(ReadFileBytes(m_target), "alt");
+    QFile::remove(m_target);
+    EXPECT_TRUE(platform::CopyFile(m_source, m_target, false));
+    EXPECT_EQ(ReadFileBytes(m_target), "neu");
+}
+
+TEST_F(CopyFile, WithOverwriteReplacesTheTarget) {
+    EXPECT_TRUE(platform::CopyFile(m_source, m_target, true));
+    EXPECT_EQ(ReadFileBytes(m_target), "neu");
+    EXPECT_EQ(QDir(QFileInfo(m_target).path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("settings.ini")}); // no temporary file left over
+}
+
+TEST_F(CopyFile, FailedCopyLeavesTheTargetAsItWas) {
+    for (bool overwrite : {false, true}) {
+        EXPECT_FALSE(platform::CopyFile(m_env.root() + "/fehlt.ini", m_target, overwrite));
+        EXPECT_FALSE(platform::CopyFile(m_env.root(), m_target, overwrite)); // a folder
+        EXPECT_FALSE(platform::CopyFile(m_source, m_env.root() + "/fehlt/settings.ini", overwrite));
+        EXPECT_EQ(ReadFileBytes(m_target), "alt");
+    }
+    // A folder where the file should be is not replaced.
+    EXPECT_FALSE(platform::CopyFile(m_source, m_env.root() + "/ziel", true));
+    EXPECT_TRUE(QFileInfo(m_env.root() + "/ziel").isDir());
+}
+
+TEST_F(CopyFile, ReadOnlyTargetIsNotReplaced) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    QFile::setPermissions(m_target, QFile::ReadOwner);
+    EXPECT_FALSE(platform::CopyFile(m_source, m_target, true));
+    EXPECT_EQ(ReadFileBytes(m_target), "alt");
+}
+
+TEST(FileOpener, WithoutAnOpenerNothingOpens) {
+    TempEnvironment env;
+    platform::FileOpener* previous = platform::SetFileOpener(nullptr);
+    EXPECT_FALSE(platform::OpenFile(env.root()));
+    platform::SetFileOpener(previous);
+}
+
+// The desktop would start an editor even for a missing file and report
+// success; the opener refuses before anything is started.
+TEST(DesktopFileOpener, RefusesWhatIsNoFile) {
+    TempEnvironment env;
+    platform::DesktopFileOpener opener;
+    EXPECT_FALSE(opener.Open(env.root() + QStringLiteral("/settings.ini")));
+    EXPECT_FALSE(opener.Open(env.root()));
+    EXPECT_FALSE(opener.Open(QString()));
+}
+
+} // namespace
