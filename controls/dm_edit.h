@@ -1,0 +1,31 @@
+#pragma once
+
+#include "controls/check_edit.h"
+
+#include <QString>
+
+#include <optional>
+
+// The amount rule for a field that is being left, separate from the widget so
+// that it can be checked without one. Returns the text the field should show,
+// or nothing when the text is refused (the field then keeps it unchanged).
+//
+// Blanks are dropped; at most one minus sign (only at the start) and one comma
+// with at most two characters after it; without two decimals at most 8
+// characters other than the minus sign before the comma; padded to two
+// decimals and given a 0 before a leading comma. Other characters (they can
+// only arrive by pasting or from the program) pass unchanged, so "1.234,50"
+// stays as it is. A text of nothing but one minus sign and/or one comma holds
+// no amount at all and becomes "0,00", like the empty text.
+std::optional<QString> CheckAmountText(const QString& text);
+
+// Amount field: digits, comma and minus sign, at most 12 characters typed;
+// padded to "0,00" form when left, or the focus stays with a beep.
+class CDMEdit : public CCheckEdit {
+    Q_OBJECT
+
+public:
+    explicit CDMEdit(QWidget* parent = nullptr);
+
+    bool CheckInput() override;
+};

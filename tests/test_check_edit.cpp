@@ -1,0 +1,275 @@
+// Filtering edit fields on real widgets: typing filter and length limit with
+// beeps, select-all on entry and click, and how a refused field keeps the
+// focus (queued re-focus, Cancel, two refusing fields, closing the dialog).
+#include "controls/check_edit.h"
+#include "controls/dm_edit.h"
+#include "support/scripted_presenter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An account field, two amount fields, OK (1) and Cancel (2), in tab order.
+class EditDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&dialog);
+        account = new CCheckEdit(&dialog);
+        account->m_strAllowedChars = QStringLiteral("0123456789");
+        first = new CDMEdit(&dialog);
+        second = new CDMEdit(&dialog);
+        ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setObjectName(QStringLiteral("1"));
+        cancel = new QPushButton(QStringLiteral("Abbrechen"), &dialog);
+        cancel->setObjectName(QStringLiteral("2"));
+        for (QWidget* w : {static_cast<QWidget*>(account), static_cast<QWidget*>(first),
+                           static_cast<QWidget*>(second), static_cast<QWidget*>(ok),
+                           static_cast<QWidget*>(cancel)})
+            layout->addWidget(w);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    void Focus(QWidget* w) {
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w->hasFocus());
+    }
+
+    // Press, let queued calls run, release: as a person clicks.
+    void Click(QWidget* w) {
+        QTest::mousePress(w, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(w, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    ScriptedPresenter presenter;
+    QDialog dialog;
+    CCheckEdit* account = nullptr;
+    CDMEdit* first = nullptr;
+    CDMEdit* second = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
+struct TypingCase {
+    const char* name;
+    const char* start;    // text before typing, all of it selected when selectAll
+    bool selectAll;
+    const char* typed;
+    const char* result;
+    int beeps;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AmountTyping : public EditDialog, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(AmountTyping, FiltersAndLimits) {
+    const TypingCase& c = GetParam();
+    Focus(first);
+    first->setText(QString::fromUtf8(c.start));
+    if (c.selectAll)
+        first->selectAll();
+    else
+        first->end(false);
+    QTest::keyClicks(first, QString::fromUtf8(c.typed));
+    EXPECT_EQ(first->text(), QString::fromUtf8(c.result));
+    EXPECT_EQ(presenter.beeps(), c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AmountTyping,
+    ::testing::Values(
+        TypingCase{"digits comma minus", "", false, "-12,50", "-12,50", 0},
+        TypingCase{"letter point blank beep", "1", false, "a. x", "1", 4},
+        TypingCase{"twelve characters fill the field", "", false, "123456789012", "123456789012", 0},
+        TypingCase{"thirteenth character beeps", "123456789012", false, "3", "123456789012", 1},
+        TypingCase{"selection makes room", "123456789012", true, "5", "5", 0},
+        TypingCase{"filter before limit", "123456789012", false, "a", "123456789012", 1}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST_F(EditDialog, AccountFieldTakesDigitsWithoutLimit) {
+    Focus(account);
+    QTest::keyClicks(account, QStringLiteral("12345678901234567890"));
+    QTest::keyClicks(account, QStringLiteral(",-aZ "));
+    EXPECT_EQ(account->text(), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(presenter.beeps(), 5);
+}
+
+TEST_F(EditDialog, SwitchesWidenTheFilter) {
+    Focus(account);
+    account->m_bAllowLetters = 1;
+    QTest::keyClicks(account, QStringLiteral("1aZ"));
+    QTest::sendKeyEvent(QTest::Click, account, Qt::Key_Adiaeresis, QStringLiteral("\u00e4"), {});
+    EXPECT_EQ(account->text(), QStringLiteral("1aZ"));
+    EXPECT_EQ(presenter.beeps(), 1);
+    account->m_bNoFilter = 1;
+    account->m_nMaxChars = 5;
+    QTest::keyClicks(account, QStringLiteral("%&x"));
+    EXPECT_EQ(account->text(), QStringLiteral("1aZ%&"));
+    EXPECT_EQ(presenter.beeps(), 2);
+}
+
+TEST_F(EditDialog, EmptySetTakesNothing) {
+    auto* bare = new CCheckEdit(&dialog);
+    bare->show();
+    Focus(bare);
+    QTest::keyClicks(bare, QStringLiteral("1a"));
+    EXPECT_EQ(bare->text(), QString());
+    EXPECT_EQ(presenter.beeps(), 2);
+}
+
+TEST_F(EditDialog, BackspaceAndShortcutsAreNoTypedCharacters) {
+    Focus(first);
+    first->setText(QStringLiteral("123456789012"));
+    first->end(false);
+    QTest::keyClick(first, Qt::Key_Backspace);
+    EXPECT_EQ(first->text(), QStringLiteral("12345678901"));
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(first->selectedText(), first->text());
+    EXPECT_EQ(presenter.beeps(), 0);
+}
+
+TEST_F(EditDialog, ProgramTextIsNotFiltered) {
+    first->setText(QStringLiteral("abc 1.234.567,89"));
+    EXPECT_EQ(first->text(), QStringLiteral("abc 1.234.567,89"));
+    EXPECT_EQ(presenter.beeps(), 0);
+}
+
+TEST_F(EditDialog, EnteringByTabSelectsAll) {
+    first->setText(QStringLiteral("12,00"));
+    Focus(account);
+    QTest::keyClick(account, Qt::Key_Tab);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(first->selectedText(), QStringLiteral("12,00"));
+}
+
+TEST_F(EditDialog, EveryClickSelectsAll) {
+    first->setText(QStringLiteral("12,00"));
+    Focus(account);
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(3, first->height() / 2));
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(first->selectedText(), QStringLiteral("12,00"));
+    first->deselect();
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(3, first->height() / 2));
+    EXPECT_EQ(first->selectedText(), QStringLiteral("12,00"));
+}
+
+TEST_F(EditDialog, AccountFieldAcceptsAnyTextWhenLeft) {
+    Focus(account);
+    account->setText(QStringLiteral("12ab"));
+    QTest::keyClick(account, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(account->text(), QStringLiteral("12ab"));
+}
+
+TEST_F(EditDialog, RefusedFieldBlocksOkClick) {
+    bool accepted = false;
+    QObject::connect(&dialog, &QDialog::accepted, [&] { accepted = true; });
+    Focus(first);
+    first->setText(QStringLiteral("1,234"));
+    Click(ok);
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(first->selectedText(), QStringLiteral("1,234"));
+    EXPECT_EQ(presenter.beeps(), 1);
+}
+
+TEST_F(EditDialog, CancelClosesDespiteRefusedField) {
+    Focus(first);
+    first->setText(QStringLiteral("1,2,3"));
+    Click(cancel);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(presenter.beeps(), 0);
+    EXPECT_EQ(first->text(), QStringLiteral("1,2,3"));
+}
+
+TEST_F(EditDialog, CancelThatDoesNotCloseStillRefuses) {
+    QObject::disconnect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    Focus(first);
+    first->setText(QStringLiteral("5-"));
+    Click(cancel);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(presenter.beeps(), 1);
+}
+
+TEST_F(EditDialog, TabbingToCancelRefusesAtOnce) {
+    Focus(second);
+    second->setText(QStringLiteral("--5"));
+    QTest::keyClick(second, Qt::Key_Tab); // OK
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(presenter.beeps(), 1);
+}
+
+TEST_F(EditDialog, TwoRefusingFieldsDoNotBounce) {
+    second->setText(QStringLiteral("1,234")); // set by the program, never checked
+    Focus(first);
+    first->setText(QStringLiteral("1,2,3"));
+    QTest::mouseClick(second, Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(presenter.beeps(), 1);
+    EXPECT_EQ(second->text(), QStringLiteral("1,234"));
+}
+
+TEST_F(EditDialog, ClosingTheDialogRefusesNothing) {
+    Focus(first);
+    first->setText(QStringLiteral("1,234"));
+    dialog.reject();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(presenter.beeps(), 0);
+}
+
+TEST_F(EditDialog, DisabledFieldCannotTakeTheFocusBack) {
+    Focus(first);
+    first->setText(QStringLiteral("1,234"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    first->setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_EQ(presenter.beeps(), 0);
+}
+
+TEST_F(EditDialog, OtherWindowIsNoLeaving) {
+    Focus(first);
+    first->setText(QStringLiteral("12,"));
+    first->setCursorPosition(3);
+    QDialog other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->text(), QStringLiteral("12,"));
+    other.hide();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_FALSE(first->hasSelectedText());
+    EXPECT_EQ(presenter.beeps(), 0);
+}
+
+} // namespace
