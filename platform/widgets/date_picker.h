@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateEdit>
+
+namespace platform {
+
+// The date-time control of a dialog template: a date with a drop-down
+// calendar. Tab leaves the control as in any other dialog field instead of
+// walking through day, month and year (the arrow keys and the mouse do that).
+class DatePicker : public QDateEdit {
+public:
+    explicit DatePicker(QWidget* parent = nullptr);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
+
+} // namespace platform
