@@ -114,8 +114,7 @@ TEST_F(ReportList, GridLinesAreDrawnBetweenColumns) {
     list->ShowGridLines();
     const QColor grid = list->viewport()->grab().toImage().pixelColor(x, y);
     EXPECT_NE(plain, grid);
-    const QColor midlight = list->palette().color(QPalette::Midlight);
-    EXPECT_LE(std::abs(grid.red() - midlight.red()), 2);
+    EXPECT_EQ(grid.rgb(), list->palette().color(QPalette::Midlight).rgb());
     EXPECT_EQ(list->viewport()->grab().toImage().pixelColor(x, list->viewport()->height() - 2), grid);
 }
 
