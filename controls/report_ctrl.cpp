@@ -146,6 +146,7 @@ int CReportCtrl::InsertColumn(int column, const QString& heading, int format, in
     column = std::min(column, GetColumnCount());
     m_pModel->InsertColumn(column, heading, format, palette().color(QPalette::Text),
                            palette().color(QPalette::Base));
+    m_nRowHeight = 0;
     if (width != -1)
         m_wndHeader->resizeSection(column, width);
     return column;
@@ -156,6 +157,7 @@ bool CReportCtrl::DeleteColumn(int column) {
     if (column < 0 || column >= GetColumnCount())
         return false;
     m_pModel->RemoveColumn(column);
+    m_nRowHeight = 0;
     return true;
 }
 
@@ -335,6 +337,59 @@ void CReportCtrl::paintEvent(QPaintEvent* event) {
     }
 }
 
+// --- Geometry of a flat list ---------------------------------------------
+
+bool CReportCtrl::HasFlatGeometry() const {
+    return !isRightToLeft() && UniformRowHeight() > 0;
+}
+
+int CReportCtrl::UniformRowHeight() const {
+    if (m_nRowHeight <= 0 && GetItemCount() > 0 && GetColumnCount() > 0)
+        m_nRowHeight = indexRowSizeHint(m_pModel->index(0, 0));
+    return m_nRowHeight;
+}
+
+void CReportCtrl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_nRowHeight = 0;
+    QTreeView::changeEvent(event);
+}
+
+QRect CReportCtrl::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != m_pModel || !HasFlatGeometry())
+        return QTreeView::visualRect(index);
+    const int height = UniformRowHeight();
+    return QRect(m_wndHeader->sectionViewportPosition(index.column()), index.row() * height - verticalOffset(),
+                 m_wndHeader->sectionSize(index.column()), height);
+}
+
+QRegion CReportCtrl::visualRegionForSelection(const QItemSelection& selection) const {
+    if (!HasFlatGeometry())
+        return QTreeView::visualRegionForSelection(selection);
+    const int height = UniformRowHeight();
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid())
+            continue;
+        const int top = range.top() * height - verticalOffset();
+        region += QRect(0, top, viewport()->width(), (range.bottom() - range.top() + 1) * height);
+    }
+    return region;
+}
+
+void CReportCtrl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    // A new text or colour never changes a row's height: the tree view's
+    // height bookkeeping, a search through all rows, is not needed for it.
+    const bool heightKept = !roles.isEmpty() && !roles.contains(Qt::CheckStateRole);
+    if (topLeft == bottomRight && heightKept && HasFlatGeometry()) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    if (roles.contains(Qt::CheckStateRole))
+        m_nRowHeight = 0;
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 // --- Selection and focus -----------------------------------------------
 
 bool CReportCtrl::IsRowSelected(int row) const {
@@ -443,6 +498,7 @@ void CReportCtrl::SetCheckboxes(bool on) {
         return;
     m_bCheckboxes = on;
     m_pModel->SetAllCheckStates(on ? 0 : -1);
+    m_nRowHeight = 0;
 }
 
 int CReportCtrl::GetCheckState(int row) const {
@@ -484,7 +540,7 @@ bool CReportCtrl::IsOnCheckIndicator(const QModelIndex& cell, const QPoint& poin
 void CReportCtrl::RunMousePipeline(QMouseEvent* event, bool doubleClick) {
     const int message = MouseMessageOf(event->button(), doubleClick);
     // Qt turns some double clicks into a press of their own: that press is
-    // part of the click being handled already.
+    // belongs to the click being handled already.
     if (message == 0 || m_bInMousePipeline) {
         doubleClick ? QTreeView::mouseDoubleClickEvent(event) : QTreeView::mousePressEvent(event);
         return;

@@ -171,6 +171,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+public:
+    // A flat list with rows of one height: places follow from the row index
+    // instead of the tree view's search through its rows.
+    QRect visualRect(const QModelIndex& index) const override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+protected:
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
     int InsertItemTexts(int index, std::span<const QString> texts);
@@ -187,6 +198,8 @@ private:
     QLineEdit* InPlaceEdit();
     QColor GridColor() const;
     void EmitRowsChanged(const QItemSelection& selection);
+    int UniformRowHeight() const;
+    bool HasFlatGeometry() const;
 
     ReportModel* m_pModel = nullptr;
     CSortHeaderCtrl* m_wndHeader = nullptr;
@@ -212,5 +225,6 @@ private:
     bool m_bGridLines = false;
     bool m_bCheckboxes = false;
     bool m_bInMousePipeline = false;
+    mutable int m_nRowHeight = 0; // 0: not known yet
     QLocale m_sortLocale = QLocale::system();
 };
