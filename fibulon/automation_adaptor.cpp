@@ -1,0 +1,30 @@
+#include "automation_adaptor.h"
+
+namespace fibulon {
+
+void AutomationObject::ExpectArguments(int dispId, const QVariantList& args,
+                                       std::initializer_list<QMetaType> types) {
+    bool ok = args.size() == static_cast<qsizetype>(types.size());
+    qsizetype i = 0;
+    for (auto it = types.begin(); ok && it != types.end(); ++it, ++i)
+        ok = args.at(i).metaType() == *it;
+    if (!ok)
+        throw InvokeFailure{QStringLiteral("Fibulon.Error.InvalidArguments"),
+                            QStringLiteral("Ungültige Argumente für Dispatch-Id %1.").arg(dispId)};
+}
+
+AutomationAdaptor::AutomationAdaptor(AutomationObject* object, const QDBusConnection& bus)
+    : QDBusAbstractAdaptor(object), m_object(object), m_bus(bus) {}
+
+QVariantList AutomationAdaptor::Invoke(int dispId, const QVariantList& args,
+                                       const QDBusMessage& message) {
+    try {
+        return m_object->Dispatch(dispId, args, message.service());
+    } catch (const AutomationObject::InvokeFailure& failure) {
+        message.setDelayedReply(true);
+        m_bus.send(message.createErrorReply(failure.errorName, failure.text));
+        return {};
+    }
+}
+
+} // namespace fibulon

@@ -1,0 +1,234 @@
+#include "booking_store.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include <sqlite3.h>
+
+#include <csignal>
+
+namespace fibulon {
+namespace {
+
+// A prepared statement that finalizes itself. Every value from outside goes in
+// through bound parameters.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool IsValid() const { return m_stmt != nullptr; }
+    void Bind(int index, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
+    }
+    void Bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
+    // SQLITE_ROW or SQLITE_DONE when all went well.
+    int Step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    qint64 Int(int column) { return sqlite3_column_int64(m_stmt, column); }
+    QString Text(int column) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Rolls back unless committed, so that every early return leaves nothing.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : m_db(db) {
+        m_open = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~Transaction() {
+        if (m_open)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool IsOpen() const { return m_open; }
+    bool Commit() {
+        if (!m_open)
+            return false;
+        m_open = false;
+        if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_open = false;
+};
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS document_circles("
+    "  name TEXT PRIMARY KEY, next_number INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS bookings("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT, document_circle TEXT NOT NULL,"
+    "  document_number INTEGER NOT NULL, line_count INTEGER NOT NULL,"
+    "  text TEXT NOT NULL, stored_at TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS booking_lines("
+    "  booking_id INTEGER NOT NULL REFERENCES bookings(id), line_number INTEGER NOT NULL,"
+    "  account INTEGER NOT NULL, amount_cents INTEGER NOT NULL, text TEXT NOT NULL,"
+    "  PRIMARY KEY(booking_id, line_number));";
+
+} // namespace
+
+BookingStore::~BookingStore() {
+    sqlite3_close(m_db);
+}
+
+bool BookingStore::Execute(const char* sql) {
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool BookingStore::Open(const QString& dataFolder, bool create, QString* error) {
+    const QString path = QDir(dataFolder).filePath(QString::fromLatin1(kFileName));
+    if (create && !QDir().mkpath(dataFolder)) {
+        *error = QStringLiteral("Der Datenordner '%1' kann nicht angelegt werden.").arg(dataFolder);
+        return false;
+    }
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        *error = QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2")
+                     .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    // WAL with a sync at every commit: a booking is on disk when fibulon
+    // answers, and a crash rolls any unfinished transaction back.
+    if (!Execute("PRAGMA journal_mode=WAL") || !Execute("PRAGMA synchronous=FULL") ||
+        !Execute("PRAGMA foreign_keys=ON") || !Execute(kSchema)) {
+        *error = QStringLiteral("Die Datenbank '%1' ist nicht lesbar: %2")
+                     .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    return true;
+}
+
+bool BookingStore::AddDocumentCircles(const QList<DocumentCircle>& circles) {
+    Transaction transaction(m_db);
+    if (!transaction.IsOpen())
+        return false;
+    const auto add = [this](const QString& name, qint64 first) {
+        Statement insert(m_db,
+                         "INSERT OR IGNORE INTO document_circles(name, next_number) VALUES(?, ?)");
+        insert.Bind(1, name);
+        insert.Bind(2, first);
+        return insert.Step() == SQLITE_DONE;
+    };
+    if (!add(QString(), 1))
+        return false;
+    for (const DocumentCircle& circle : circles) {
+        if (!add(circle.name, circle.firstNumber))
+            return false;
+    }
+    return transaction.Commit();
+}
+
+std::optional<qint32> BookingStore::NextDocumentNumber(const QString& circleKey) {
+    Statement select(m_db, "SELECT next_number FROM document_circles WHERE name = ?");
+    select.Bind(1, circleKey);
+    if (select.Step() != SQLITE_ROW)
+        return std::nullopt;
+    return static_cast<qint32>(select.Int(0));
+}
+
+bool BookingStore::CommitDocumentNumber(const QString& circleKey) {
+    Statement update(m_db,
+                     "UPDATE document_circles SET next_number = next_number + 1 WHERE name = ?");
+    update.Bind(1, circleKey);
+    return update.Step() == SQLITE_DONE && sqlite3_changes(m_db) == 1;
+}
+
+std::optional<qint64> BookingStore::StoreBooking(const CheckedBooking& booking,
+                                                 const QString& text) {
+    Transaction transaction(m_db);
+    if (!transaction.IsOpen())
+        return std::nullopt;
+    Statement insert(m_db, "INSERT INTO bookings(document_circle, document_number, line_count, "
+                           "text, stored_at) VALUES(?, ?, ?, ?, ?)");
+    insert.Bind(1, booking.documentCircle);
+    insert.Bind(2, booking.documentNumber);
+    insert.Bind(3, static_cast<qint64>(booking.lines.size()));
+    insert.Bind(4, text);
+    insert.Bind(5, QDateTime::currentDateTime().toString(Qt::ISODate));
+    if (insert.Step() != SQLITE_DONE)
+        return std::nullopt;
+    const qint64 id = sqlite3_last_insert_rowid(m_db);
+    for (qsizetype i = 0; i < booking.lines.size(); ++i) {
+        const CheckedLine& line = booking.lines.at(i);
+        Statement insertLine(m_db, "INSERT INTO booking_lines(booking_id, line_number, account, "
+                                   "amount_cents, text) VALUES(?, ?, ?, ?, ?)");
+        insertLine.Bind(1, id);
+        insertLine.Bind(2, static_cast<qint64>(i + 1));
+        insertLine.Bind(3, static_cast<qint64>(line.account));
+        insertLine.Bind(4, line.amountCents);
+        insertLine.Bind(5, line.text);
+        if (insertLine.Step() != SQLITE_DONE)
+            return std::nullopt;
+        if (m_killWhileStoring && i == 0) {
+            // Make sure the half-written booking reaches the file before dying.
+            sqlite3_db_cacheflush(m_db);
+            std::raise(SIGKILL);
+        }
+    }
+    if (!transaction.Commit())
+        return std::nullopt;
+    return id;
+}
+
+QList<StoredBooking> BookingStore::Bookings() {
+    QList<StoredBooking> result;
+    Statement select(m_db, "SELECT id, document_circle, document_number, text FROM bookings "
+                           "ORDER BY id");
+    while (select.Step() == SQLITE_ROW)
+        result.append({select.Int(0), select.Text(1), select.Int(2), select.Text(3)});
+    return result;
+}
+
+QStringList BookingStore::CheckConsistency() {
+    QStringList problems;
+    {
+        Statement integrity(m_db, "PRAGMA integrity_check");
+        while (integrity.Step() == SQLITE_ROW) {
+            const QString row = integrity.Text(0);
+            if (row != QLatin1String("ok"))
+                problems << row;
+        }
+    }
+    // Header amount = sum of the other lines, and as many lines as the
+    // booking says it has.
+    Statement bookings(m_db,
+                       "SELECT b.id, b.line_count, COUNT(l.line_number),"
+                       "  COALESCE(SUM(CASE WHEN l.line_number = 1 THEN l.amount_cents END), 0),"
+                       "  COALESCE(SUM(CASE WHEN l.line_number > 1 THEN l.amount_cents END), 0)"
+                       " FROM bookings b LEFT JOIN booking_lines l ON l.booking_id = b.id"
+                       " GROUP BY b.id ORDER BY b.id");
+    while (bookings.Step() == SQLITE_ROW) {
+        const qint64 id = bookings.Int(0);
+        if (bookings.Int(1) != bookings.Int(2))
+            problems << QStringLiteral("Buchung %1: %2 von %3 Zeilen gespeichert")
+                            .arg(id)
+                            .arg(bookings.Int(2))
+                            .arg(bookings.Int(1));
+        else if (bookings.Int(3) != bookings.Int(4))
+            problems << QStringLiteral("Buchung %1 ist nicht ausgeglichen").arg(id);
+    }
+    Statement orphans(m_db, "SELECT COUNT(*) FROM booking_lines WHERE booking_id NOT IN "
+                            "(SELECT id FROM bookings)");
+    if (orphans.Step() == SQLITE_ROW && orphans.Int(0) != 0)
+        problems << QStringLiteral("%1 Buchungszeilen ohne Buchung").arg(orphans.Int(0));
+    return problems;
+}
+
+} // namespace fibulon

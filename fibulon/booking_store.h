@@ -1,0 +1,66 @@
+#pragma once
+
+#include "booking_check.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace fibulon {
+
+struct StoredBooking {
+    qint64 id = 0;
+    QString documentCircle;
+    qint64 documentNumber = 0;
+    QString text; // exactly as received
+};
+
+// The state of fibulon in one SQLite database in the data folder: the next
+// number of every document circle and the booking batch. Every change is one
+// transaction with synchronous=FULL in WAL mode, so a process killed at any
+// moment leaves each booking whole or absent and every counter at its old or
+// its new value.
+class BookingStore {
+public:
+    static constexpr char kFileName[] = "fibulon.sqlite";
+
+    BookingStore() = default;
+    ~BookingStore();
+    BookingStore(const BookingStore&) = delete;
+    BookingStore& operator=(const BookingStore&) = delete;
+
+    // Opens (create: and creates) the database in dataFolder. False with a
+    // German message.
+    bool Open(const QString& dataFolder, bool create, QString* error);
+
+    // Adds circles that the database does not know yet with their first
+    // number, and the empty circle with 1; known counters stay.
+    bool AddDocumentCircles(const QList<DocumentCircle>& circles);
+    // The next number of a circle (by its key), nothing when unknown.
+    std::optional<qint32> NextDocumentNumber(const QString& circleKey);
+    // Moves the circle on by one; false when unknown or not written.
+    bool CommitDocumentNumber(const QString& circleKey);
+
+    // Stores the booking and all its lines in one transaction; the id, or
+    // nothing when nothing was stored.
+    std::optional<qint64> StoreBooking(const CheckedBooking& booking, const QString& text);
+    QList<StoredBooking> Bookings();
+    // Problems found in the database: integrity, bookings whose lines are
+    // incomplete or do not balance. Empty when all is well.
+    QStringList CheckConsistency();
+
+    // For crash tests: the process kills itself with SIGKILL in the middle of
+    // storing a booking, after its first line is written.
+    void SetKillWhileStoring(bool kill) { m_killWhileStoring = kill; }
+
+private:
+    bool Execute(const char* sql);
+
+    sqlite3* m_db = nullptr;
+    bool m_killWhileStoring = false;
+};
+
+} // namespace fibulon

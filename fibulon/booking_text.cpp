@@ -1,0 +1,144 @@
+#include "booking_text.h"
+
+namespace fibulon {
+namespace {
+
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+} // namespace
+
+std::optional<QList<QStringList>> SplitBookingText(const QString& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    QList<QStringList> lines;
+    QStringList fields;
+    QString field;
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (true) {
+        // At the start of a field.
+        field.clear();
+        if (i < size && text[i] == u'"') {
+            ++i;
+            bool closed = false;
+            while (i < size) {
+                if (text[i] == u'"') {
+                    if (i + 1 < size && text[i + 1] == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                field += text[i++];
+            }
+            if (!closed)
+                return std::nullopt;
+            if (i < size && text[i] != u';' && text[i] != u'\n')
+                return std::nullopt;
+        } else {
+            while (i < size && text[i] != u';' && text[i] != u'\n')
+                field += text[i++];
+        }
+        fields.append(field);
+        if (i < size && text[i] == u';') {
+            ++i;
+            continue;
+        }
+        // End of a line: a line feed or the end of the text.
+        lines.append(fields);
+        fields.clear();
+        if (i >= size)
+            break;
+        ++i; // the line feed
+        if (i >= size)
+            break; // a final line feed opens no further line
+    }
+    return lines;
+}
+
+std::optional<qint64> ParseAmountCents(const QString& text) {
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < size && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    qint64 units = 0;
+    int integerDigits = 0;
+    for (; i < size && text[i] != u','; ++i) {
+        if (text[i] == u'.') {
+            // A thousands point stands between digits.
+            if (integerDigits == 0 || i + 1 >= size || !IsDigit(text[i + 1]))
+                return std::nullopt;
+            continue;
+        }
+        if (!IsDigit(text[i]) || ++integerDigits > 15)
+            return std::nullopt;
+        units = units * 10 + (text[i].unicode() - u'0');
+    }
+    qint64 cents = 0;
+    int fractionDigits = 0;
+    if (i < size) {
+        ++i; // the comma
+        for (; i < size; ++i) {
+            if (!IsDigit(text[i]))
+                return std::nullopt;
+            const int digit = text[i].unicode() - u'0';
+            if (fractionDigits == 0)
+                cents += digit * 10;
+            else if (fractionDigits == 1)
+                cents += digit;
+            else if (digit != 0)
+                return std::nullopt; // finer than a cent
+            ++fractionDigits;
+        }
+    }
+    if (integerDigits == 0 && fractionDigits == 0)
+        return std::nullopt;
+    const qint64 value = units * 100 + cents;
+    return negative ? -value : value;
+}
+
+std::optional<QDate> ParseBookingDate(const QString& text) {
+    if (text.size() != 10 || text[2] != u'.' || text[5] != u'.')
+        return std::nullopt;
+    for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+        if (!IsDigit(text[i]))
+            return std::nullopt;
+    }
+    const QDate date(text.mid(6, 4).toInt(), text.mid(3, 2).toInt(), text.mid(0, 2).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<qint64> ParseInteger(const QString& text) {
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    if (i >= text.size() || text.size() - i > 18)
+        return std::nullopt;
+    for (qsizetype j = i; j < text.size(); ++j) {
+        if (!IsDigit(text[j]))
+            return std::nullopt;
+    }
+    return text.toLongLong();
+}
+
+QString FormatCents(qint64 cents) {
+    const bool negative = cents < 0;
+    const quint64 magnitude = negative ? -static_cast<quint64>(cents) : cents;
+    QString units = QString::number(magnitude / 100);
+    for (qsizetype pos = units.size() - 3; pos > 0; pos -= 3)
+        units.insert(pos, u'.');
+    const quint64 rest = magnitude % 100;
+    return QStringLiteral("%1%2,%3")
+        .arg(negative ? QStringLiteral("-") : QString(), units)
+        .arg(rest, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace fibulon

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace fibulon {
+
+// Splits a booking text into lines of fields. Lines end at a line feed (a
+// line feed at the very end ends the last line and starts no new one); fields
+// end at ';'. A field that starts with '"' runs to its closing '"' and may
+// hold ';' and line feeds; "" inside it stands for one '"'; after the closing
+// quote the field must end. Nothing when the text breaks these rules or is
+// empty.
+std::optional<QList<QStringList>> SplitBookingText(const QString& text);
+
+// An amount in German text form ("1.234,50", "-10,59", "27,9", ",5") in
+// cents, exactly: points between digits are thousands points, at most two
+// decimals that are not zero. Nothing for any other text.
+std::optional<qint64> ParseAmountCents(const QString& text);
+
+// A date written dd.mm.yyyy that exists in the calendar.
+std::optional<QDate> ParseBookingDate(const QString& text);
+
+// A plain decimal integer ("%d"): optional minus sign, digits, nothing else.
+std::optional<qint64> ParseInteger(const QString& text);
+
+// Cents as German text with thousands points ("1.234,50").
+QString FormatCents(qint64 cents);
+
+} // namespace fibulon

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/host_bus.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QString>
+#include <QVariantList>
+
+namespace platform {
+
+// The automation driver: one object of the host, reached on the bus at an
+// object path, called by dispatch id through
+//     Fibulon.Automation.Invoke(i dispId, av args) -> av
+// where the reply holds the return value first and then the by-reference
+// out-parameters in order. Arguments travel as D-Bus types: short = n
+// (qint16), long = i (qint32), boolean = b, text = s, object = o.
+//
+// The driver binds to the unique connection of the host it attached to, as an
+// automation reference binds to one running object: if that host goes away,
+// later calls fail instead of reaching (or starting) another host. No call
+// ever asks the bus to start a service.
+//
+// A driver with nothing attached does nothing: Invoke returns an empty list
+// and the typed helpers return 0, false or empty. A failed call throws
+// AutomationError.
+class CDispatchDriver {
+public:
+    // A host that is stopped or hung must not freeze the module forever; ten
+    // seconds is far beyond any answer a working host needs (well under a
+    // millisecond here) and short enough for a user to wait out.
+    static constexpr int kDefaultTimeoutMs = 10000;
+
+    CDispatchDriver() = default;
+    virtual ~CDispatchDriver() = default;
+    CDispatchDriver(const CDispatchDriver&) = default;
+    CDispatchDriver& operator=(const CDispatchDriver&) = default;
+
+    // Attaches to objectPath of whoever owns service right now. Returns false
+    // and stays empty when nobody owns it or the bus is unreachable.
+    bool AttachDispatch(const QDBusConnection& bus, const QString& service,
+                        const QString& objectPath);
+    // Attaches to another object of the host that owner is attached to (an
+    // object the host handed out). An empty path leaves the driver empty.
+    bool AttachDispatch(const CDispatchDriver& owner, const QDBusObjectPath& objectPath);
+    // Forgets the object; the driver is empty afterwards.
+    void ReleaseDispatch();
+
+    bool IsAttached() const { return !m_peer.isEmpty(); }
+    // The host's unique connection name, empty when nothing is attached.
+    const QString& Peer() const { return m_peer; }
+    const QString& ObjectPath() const { return m_objectPath; }
+    const QDBusConnection& Bus() const { return m_bus; }
+
+    int Timeout() const { return m_timeoutMs; }
+    void SetTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+
+    // Calls the operation; the reply list has at least the return value.
+    QVariantList Invoke(int dispId, const QVariantList& args = {}) const;
+
+protected:
+    // Invoke, then the return value checked for its type.
+    qint16 InvokeShort(int dispId, const QVariantList& args = {}) const;
+    qint32 InvokeLong(int dispId, const QVariantList& args = {}) const;
+    bool InvokeBool(int dispId, const QVariantList& args = {}) const;
+    QString InvokeText(int dispId, const QVariantList& args = {}) const;
+    QDBusObjectPath InvokeObject(int dispId, const QVariantList& args = {}) const;
+
+    // Typed reading of one reply element; throws AutomationError (BadReply)
+    // when the element is missing or of another type.
+    static qint16 ShortAt(const QVariantList& reply, int index, int dispId);
+    static QString TextAt(const QVariantList& reply, int index, int dispId);
+
+    static QVariant Short(qint16 value) { return QVariant::fromValue(value); }
+    static QVariant Long(qint32 value) { return QVariant::fromValue(value); }
+    static QVariant Text(const QString& value) { return QVariant::fromValue(value); }
+
+private:
+    QDBusConnection m_bus{QString()};
+    QString m_peer;
+    QString m_objectPath;
+    int m_timeoutMs = kDefaultTimeoutMs;
+};
+
+} // namespace platform

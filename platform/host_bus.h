@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+
+// The bus on which the module meets its host, and the two questions it asks
+// before attaching: is the host registered, is it running. None of these
+// ever starts the host.
+namespace platform {
+
+// The connection every host call goes through unless a caller passes its own.
+// The program uses the session bus; tests point this at a private bus.
+QDBusConnection DefaultBus();
+// Takes the connection by its name, so the choice outlives no connection.
+void SetDefaultBus(const QDBusConnection& bus);
+// Back to the session bus.
+void ResetDefaultBus();
+// The connection name DefaultBus() uses; empty for the session bus. Reading
+// it never connects to anything.
+QString DefaultBusName();
+
+// "Registered": the bus can start the name (a service file is installed) or
+// someone owns it right now. False when the bus is unreachable.
+bool IsHostRegistered(const QString& name, const QDBusConnection& bus = DefaultBus());
+// "Running": the name has an owner right now.
+bool IsHostRunning(const QString& name, const QDBusConnection& bus = DefaultBus());
+// The unique connection name (":1.42") of the name's current owner, empty when
+// nobody owns it.
+QString HostOwner(const QString& name, const QDBusConnection& bus = DefaultBus());
+
+} // namespace platform
