@@ -1,0 +1,315 @@
+// The host stand-in fibulon as the module meets it: what it takes into the
+// booking batch and what it refuses, how it reports refusals, that its batch
+// and counters survive a crash in one piece, and its demo book.
+#include "platform/automation_error.h"
+#include "posting/host_booking_interface.h"
+#include "posting/host_document.h"
+#include "support/private_bus.h"
+
+#include <QDBusPendingCall>
+#include <QDBusMessage>
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lines of the worked example; Text() joins them as the module does.
+const QString kHeader =
+    QStringLiteral("15.03.2010;16.03.2010;\"AZ\";17;\"Amazon Auszahlung\";27,90;1200;0;0;\"\";\"\";\"EUR\"");
+const QString kSplit1 = QStringLiteral(";;\"\";;\"Bestellung 1\";23,00;;8400;0;\"\";\"\";\"EUR\"");
+const QString kSplit2 = QStringLiteral(";;\"\";;\"Bestellung 2\";15,49;;8400;0;\"\";\"\";\"EUR\"");
+const QString kFee = QStringLiteral(";;\"\";;\"Gebühren Amazon\";-10,59;;3100;0;\"\";\"\";\"EUR\"");
+
+QString Text(const QStringList& lines) {
+    return lines.join(u'\n');
+}
+
+QString WorkedExample() {
+    return Text({kHeader, kSplit1, kSplit2, kFee});
+}
+
+class Fibulon : public ::testing::Test {
+protected:
+    void SetUp() override { StartWith(PrivateBusOptions()); }
+
+    void StartWith(const PrivateBusOptions& options) {
+        ASSERT_TRUE(m_bus.Start(options));
+        Attach();
+    }
+    void Attach() {
+        ASSERT_TRUE(m_document.AttachRunning());
+        ASSERT_TRUE(m_booking.AttachDispatch(m_document, m_document.GetBookingInterface()));
+    }
+
+    PrivateBus m_bus;
+    HostDocument m_document;
+    HostBookingInterface m_booking;
+};
+
+// ---------------------------------------------------------------------------
+// Taken or refused
+
+struct PostingCase {
+    const char* name;
+    QString text;
+    qint16 expected; // 0 taken, else the error number
+};
+
+QString Replace(QString line, const QString& from, const QString& to) {
+    return line.replace(from, to);
+}
+
+const PostingCase kPostingCases[] = {
+    {"WorkedExample", WorkedExample(), 0},
+    {"TrailingLineFeed", WorkedExample() + u'\n', 0},
+    {"ThousandsPoints",
+     Text({Replace(kHeader, "27,90", "1.234,50"), Replace(kSplit1, "23,00", "1.245,09"), kFee}), 0},
+    {"ShortDecimals", Text({Replace(kHeader, "27,90", "27,9"), Replace(kSplit1, "23,00", "38,49"),
+                            Replace(kSplit2, "15,49", "0"), kFee}),
+     0},
+    {"EntryDateInTheNextYear", Text({Replace(kHeader, "16.03.2010", "04.01.2011"), kSplit1, kSplit2, kFee}), 0},
+    {"EmptyCircle", Text({Replace(kHeader, "\"AZ\";17", "\"\";1"), kSplit1, kSplit2, kFee}), 0},
+    {"BlankCircleEntry", Text({Replace(kHeader, "\"AZ\";17", "\" \";1"), kSplit1, kSplit2, kFee}), 0},
+    {"SemicolonAndLineFeedInQuotes",
+     Text({Replace(kHeader, "Amazon Auszahlung", "Auszahlung; Teil 1\nund 2"), kSplit1, kSplit2, kFee}), 0},
+    {"DoubledQuotesInQuotes",
+     Text({kHeader, Replace(kSplit1, "\"Bestellung 1\"", "\"Bestellung \"\"Sommer\"\"; 1\""), kSplit2, kFee}), 0},
+    {"UnbalancedByOneCent", Text({kHeader, kSplit1, kSplit2, Replace(kFee, "-10,59", "-10,58")}), 5},
+    {"FeeLineMissing", Text({kHeader, kSplit1, kSplit2}), 5},
+    {"UnknownSplitAccount", Text({kHeader, Replace(kSplit1, "8400", "8999"), kSplit2, kFee}), 4},
+    {"UnknownMoneyAccount", Text({Replace(kHeader, "1200", "1299"), kSplit1, kSplit2, kFee}), 4},
+    {"AccountNotANumber", Text({kHeader, Replace(kSplit1, "8400", "84a0"), kSplit2, kFee}), 4},
+    {"BookingDateInAnotherYear", Text({Replace(kHeader, "15.03.2010", "31.12.2009"), kSplit1, kSplit2, kFee}), 3},
+    {"DateThatDoesNotExist", Text({Replace(kHeader, "15.03.2010", "30.02.2010"), kSplit1, kSplit2, kFee}), 2},
+    {"DateInAnotherForm", Text({Replace(kHeader, "15.03.2010", "2010-03-15"), kSplit1, kSplit2, kFee}), 2},
+    {"EntryDateMissing", Text({Replace(kHeader, "16.03.2010", ""), kSplit1, kSplit2, kFee}), 2},
+    {"ElevenFields", Text({kHeader, Replace(kSplit1, ";\"EUR\"", ""), kSplit2, kFee}), 1},
+    {"ThirteenFields", Text({kHeader, kSplit1 + u';', kSplit2, kFee}), 1},
+    {"HeaderOnly", kHeader, 1},
+    {"Empty", QString(), 1},
+    {"EmptyLineInside", Text({kHeader, QString(), kSplit1, kSplit2, kFee}), 1},
+    {"CarriageReturns", WorkedExample().replace(u'\n', QStringLiteral("\r\n")), 1},
+    {"UnclosedQuote", Text({kHeader, Replace(kSplit1, "\"Bestellung 1\"", "\"Bestellung 1"), kSplit2, kFee}), 1},
+    // As the module writes a text holding '"': the quote ends the field early.
+    {"BareQuoteInQuotedText",
+     Text({kHeader, Replace(kSplit1, "Bestellung 1", "Bestellung \"Sommer\" 1"), kSplit2, kFee}), 1},
+    // As the module writes a text holding ';': one field too many.
+    {"BareSemicolonInText",
+     Text({kHeader, Replace(kSplit1, "\"Bestellung 1\"", "Bestellung; 1"), kSplit2, kFee}), 1},
+    {"Garbage", QStringLiteral("\"\"\";;\n\n;\"\x01\xff"), 1},
+    {"AmountFinerThanCents", Text({kHeader, Replace(kSplit1, "23,00", "23,001"), kSplit2, kFee}), 6},
+    {"AmountWithLetters", Text({kHeader, Replace(kSplit1, "23,00", "23,0O"), kSplit2, kFee}), 6},
+    {"AmountMissing", Text({kHeader, Replace(kSplit1, "23,00", ""), kSplit2, kFee}), 6},
+    {"AmountWithExponent", Text({kHeader, Replace(kSplit1, "23,00", "2.3e1"), kSplit2, kFee}), 6},
+    {"UnknownCircle", Text({Replace(kHeader, "\"AZ\"", "\"XY\""), kSplit1, kSplit2, kFee}), 7},
+    {"DocumentNumberMissing", Text({Replace(kHeader, "\"AZ\";17", "\"AZ\";"), kSplit1, kSplit2, kFee}), 8},
+    {"OtherCurrency", Text({kHeader, kSplit1, kSplit2, Replace(kFee, "\"EUR\"", "\"USD\"")}), 9},
+};
+
+class Posting : public Fibulon, public ::testing::WithParamInterface<PostingCase> {};
+
+TEST_P(Posting, TakesTheWholeTextOrNothing) {
+    const PostingCase& c = GetParam();
+    EXPECT_EQ(m_booking.PostBookingText(c.text), c.expected);
+    const QList<PostedBooking> batch = m_bus.ListBookings();
+    if (c.expected == 0) {
+        ASSERT_EQ(batch.size(), 1);
+        EXPECT_EQ(batch[0].text, c.text) << "stored exactly as received";
+    } else {
+        EXPECT_TRUE(batch.isEmpty());
+        EXPECT_FALSE(m_document.GetErrorText(c.expected).isEmpty());
+    }
+    EXPECT_EQ(m_bus.CheckData(), QStringLiteral("ok\n"));
+    // A refusal does not disturb the host: the next booking is taken.
+    EXPECT_EQ(m_booking.PostBookingText(WorkedExample()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Posting, ::testing::ValuesIn(kPostingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Fibulon, ErrorTextsComeFromTheBooksOrAreBuiltIn) {
+    EXPECT_EQ(m_document.GetErrorText(5), QStringLiteral("Soll und Haben stimmen nicht überein."));
+    EXPECT_EQ(m_document.GetErrorText(4), QStringLiteral("Die Buchung enthält ein unbekanntes Konto."));
+    EXPECT_EQ(m_document.GetErrorText(-7), QStringLiteral("Unbekannte Fehlernummer -7."));
+
+    BooksDescription books = BooksDescription::Default();
+    books.errorTexts = {{5, QStringLiteral("Die Buchung ist nicht ausgeglichen (Soll ≠ Haben).")}};
+    ASSERT_TRUE(m_bus.WriteBooks(books));
+    ASSERT_TRUE(m_bus.RestartHost());
+    Attach();
+    EXPECT_EQ(m_document.GetErrorText(5),
+              QStringLiteral("Die Buchung ist nicht ausgeglichen (Soll ≠ Haben)."));
+}
+
+TEST_F(Fibulon, TheSameTextPostedTwiceIsStoredTwice) {
+    EXPECT_EQ(m_booking.PostBookingText(WorkedExample()), 0);
+    EXPECT_EQ(m_booking.PostBookingText(WorkedExample()), 0);
+    const QList<PostedBooking> batch = m_bus.ListBookings();
+    ASSERT_EQ(batch.size(), 2);
+    EXPECT_EQ(batch[0].text, batch[1].text);
+    EXPECT_EQ(m_bus.HostOutput().count(QStringLiteral(" angenommen: ")), 2);
+    // Posting does not move the counter; only the commit does.
+    EXPECT_EQ(m_booking.GetNextDocumentNumber(QStringLiteral("AZ")), 17);
+}
+
+TEST_F(Fibulon, ListShowsCircleNumberAndTextOfEveryBooking) {
+    const QString bank = Text({Replace(kHeader, "\"AZ\";17", "\"BANK\";1"), kSplit1, kSplit2, kFee});
+    ASSERT_EQ(m_booking.PostBookingText(WorkedExample()), 0);
+    ASSERT_EQ(m_booking.PostBookingText(bank), 0);
+    QProcess list;
+    list.start(QStringLiteral(FIBULON_EXE), {QStringLiteral("--data"), m_bus.DataFolder(), QStringLiteral("--list")});
+    ASSERT_TRUE(list.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(list.readAllStandardOutput()),
+              QStringLiteral("Buchung 1: Belegkreis \"AZ\", Belegnummer 17, 4 Zeilen\n") +
+                  WorkedExample() + u'\n' +
+                  QStringLiteral("Buchung 2: Belegkreis \"BANK\", Belegnummer 1, 4 Zeilen\n") + bank +
+                  u'\n');
+}
+
+// ---------------------------------------------------------------------------
+// Crashes
+
+// fibulon --kill-while-storing dies by SIGKILL after it wrote the first line
+// of a booking inside the transaction.
+TEST_F(Fibulon, KilledWhileStoringLeavesNothingOfTheBookingAndTheCountersAsTheyWere) {
+    ASSERT_EQ(m_booking.PostBookingText(WorkedExample()), 0);
+    ASSERT_TRUE(m_booking.CommitDocumentNumber(QStringLiteral("AZ")));
+    ASSERT_TRUE(m_bus.RestartHost({QStringLiteral("--kill-while-storing")}));
+    Attach();
+
+    EXPECT_THROW(m_booking.PostBookingText(WorkedExample()), platform::AutomationError);
+    ASSERT_TRUE(m_bus.WaitForHostGone());
+    EXPECT_EQ(m_bus.HostExitStatus(), QProcess::CrashExit);
+
+    EXPECT_EQ(m_bus.CheckData(), QStringLiteral("ok\n"));
+    EXPECT_EQ(m_bus.ListBookings().size(), 1);
+    ASSERT_TRUE(m_bus.StartHost());
+    Attach();
+    EXPECT_EQ(m_booking.GetNextDocumentNumber(QStringLiteral("AZ")), 18);
+    EXPECT_EQ(m_booking.PostBookingText(WorkedExample()), 0);
+    EXPECT_EQ(m_bus.ListBookings().size(), 2);
+    EXPECT_EQ(m_bus.CheckData(), QStringLiteral("ok\n"));
+}
+
+// SIGKILL from outside at a random moment while bookings and commits stream
+// in: every stored booking is whole and exactly as sent, the counter moved
+// once per commit that was answered and at most once more.
+TEST_F(Fibulon, KilledAtRandomWhileStoringKeepsEveryBookingWhole) {
+    QRandomGenerator random(20100315);
+    int stored = 0;
+    qint32 expectedNext = 17;
+    for (int round = 0; round < 4; ++round) {
+        QList<QString> texts;
+        QList<QDBusPendingCall> calls;
+        for (int i = 0; i < 60; ++i) {
+            const QString text = Text({Replace(kHeader, "Amazon Auszahlung",
+                                               QStringLiteral("Runde %1 Nr. %2").arg(round).arg(i)),
+                                       kSplit1, kSplit2, kFee});
+            texts << text;
+            for (int dispId : {int{HostBookingInterface::kPostBookingText},
+                               int{HostBookingInterface::kCommitDocumentNumber}}) {
+                QDBusMessage call = QDBusMessage::createMethodCall(
+                    m_booking.Peer(), m_booking.ObjectPath(), QStringLiteral("Fibulon.Automation"),
+                    QStringLiteral("Invoke"));
+                const QString argument = dispId == HostBookingInterface::kPostBookingText
+                                             ? text
+                                             : QStringLiteral("AZ");
+                call.setArguments({dispId, QVariant::fromValue(QVariantList{argument})});
+                calls << m_bus.Connection().asyncCall(call);
+            }
+        }
+        // Let a random part of the stream through, then kill.
+        calls[2 * static_cast<int>(random.bounded(40))].waitForFinished();
+        ASSERT_TRUE(m_bus.KillHost());
+        int answeredCommits = 0;
+        for (qsizetype i = 1; i < calls.size(); i += 2) {
+            calls[i].waitForFinished();
+            if (!calls[i].isError())
+                ++answeredCommits;
+        }
+
+        EXPECT_EQ(m_bus.CheckData(), QStringLiteral("ok\n")) << "round " << round;
+        const QList<PostedBooking> batch = m_bus.ListBookings();
+        ASSERT_GE(batch.size(), stored);
+        for (qsizetype i = stored; i < batch.size(); ++i)
+            EXPECT_EQ(batch[i].text, texts.at(i - stored)) << "round " << round;
+        stored = batch.size();
+
+        ASSERT_TRUE(m_bus.StartHost());
+        Attach();
+        const qint32 next = m_booking.GetNextDocumentNumber(QStringLiteral("AZ"));
+        EXPECT_GE(next, expectedNext + answeredCommits);
+        EXPECT_LE(next, expectedNext + answeredCommits + 1);
+        expectedNext = next;
+    }
+    EXPECT_GT(stored, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Books
+
+TEST(FibulonBooks, DemoBookServesTheCurrentYearAndAChartForAnAmazonSeller) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Start(HostState::NotRegistered));
+    QFile::remove(bus.BooksPath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SALDINO_SOURCE_DIR "/resources/fibulon-demo.ini"),
+                            bus.BooksPath()));
+    ASSERT_TRUE(bus.StartHost());
+    HostDocument document;
+    HostBookingInterface booking;
+    ASSERT_TRUE(document.AttachRunning());
+    ASSERT_TRUE(booking.AttachDispatch(document, document.GetBookingInterface()));
+
+    EXPECT_EQ(document.GetBookingYear(), QDate::currentDate().year());
+    QStringList circles;
+    for (QString name = booking.EnumDocumentCircles(1); !name.isEmpty();
+         name = booking.EnumDocumentCircles(0))
+        circles << name;
+    EXPECT_TRUE(circles.contains(QStringLiteral("AZ")));
+    EXPECT_TRUE(circles.contains(QStringLiteral("BANK")));
+
+    const HostAccountInfo money = booking.GetAccountInfo(1200);
+    EXPECT_EQ(money.result, 0);
+    EXPECT_EQ(money.accountClass, 2);
+    EXPECT_EQ(money.accountKind, 5);
+    for (qint32 account : {3100, 3125, 8400})
+        EXPECT_NE(booking.AccountExists(account), 0) << account;
+    // At least one revenue account with a preset tax rate and no automatic
+    // function, so that the module's warning can be seen.
+    const HostAccountInfo warned = booking.GetAccountInfo(8401);
+    EXPECT_EQ(warned.accountClass, 0);
+    EXPECT_EQ(warned.automaticFunction, 0);
+    EXPECT_NE(warned.presetTaxRate, 0);
+}
+
+TEST(FibulonBooks, MalformedBooksStopTheHostWithAGermanMessage) {
+    PrivateBus bus;
+    PrivateBusOptions options;
+    options.host = HostState::NotRegistered;
+    options.books.extraIni = QStringLiteral("[Konten]\nabc=Kaputt\n");
+    ASSERT_TRUE(bus.Start(options));
+    BooksDescription books;
+    books.accounts = {{1200, QStringLiteral("Bank"), 2, 5, 0, 0}};
+    books.bookingYear = QStringLiteral("zwanzig");
+    ASSERT_TRUE(bus.WriteBooks(books));
+    const ::testing::AssertionResult started = bus.StartHost();
+    EXPECT_FALSE(started);
+    EXPECT_NE(std::string(started.message()).find("Buchungsjahr 'zwanzig' ist ungültig"),
+              std::string::npos)
+        << started.message();
+    EXPECT_FALSE(bus.IsHostRunning());
+}
+
+TEST(FibulonBooks, BuildRegistersTheBuiltFibulonInAServiceFile) {
+    QFile service(QStringLiteral(SALDINO_OUTPUT_DIR "/../share/dbus-1/services/Fibulon.Document.service"));
+    ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(service.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[D-BUS Service]\nName=Fibulon.Document\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"" FIBULON_EXE "\" --books ")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(SALDINO_OUTPUT_DIR "/fibulon-demo.ini")));
+}
+
+} // namespace
