@@ -7,6 +7,7 @@
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
 #include "support/private_bus.h"
+#include "support/qt_printers.h"
 #include "support/scripted_presenter.h"
 
 #include <QDBusMessage>

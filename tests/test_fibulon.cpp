@@ -5,6 +5,7 @@
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
 #include "support/private_bus.h"
+#include "support/qt_printers.h"
 
 #include <QDBusPendingCall>
 #include <QDBusMessage>
