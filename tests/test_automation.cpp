@@ -88,6 +88,16 @@ TEST(HostPresence, ServiceFileLetsTheBusStartTheHostOnRequest) {
     EXPECT_EQ(document.GetBookingYear(), 2010);
 }
 
+// Without a private bus the default bus is the session bus, which the test
+// main points at nothing: no test can reach the developer's own bus.
+TEST(HostPresence, TestsNeverReachTheSessionBus) {
+    EXPECT_TRUE(platform::DefaultBusName().isEmpty());
+    EXPECT_FALSE(platform::DefaultBus().isConnected());
+    EXPECT_FALSE(platform::IsHostRegistered(kProgId));
+    HostDocument document;
+    EXPECT_FALSE(document.AttachRunning());
+}
+
 TEST(HostPresence, UnreachableBusMeansNeitherRegisteredNorRunning) {
     const QDBusConnection nowhere(QStringLiteral("saldino-no-such-connection"));
     EXPECT_FALSE(platform::IsHostRegistered(kProgId, nowhere));
