@@ -1,7 +1,7 @@
 #include "books.h"
 
 #include "error_numbers.h"
-#include "ini_file.h"
+#include "books_ini.h"
 
 #include <QDate>
 
@@ -49,7 +49,7 @@ std::optional<Account> ParseAccount(qint32 number, const QString& value) {
 } // namespace
 
 std::optional<Books> Books::Load(const QString& path, QString* error) {
-    IniFile ini;
+    BooksIni ini;
     if (!ini.Load(path, error))
         return std::nullopt;
     const auto fail = [&](const QString& what) {

@@ -3,6 +3,7 @@
 // and counters survive a crash in one piece, and its demo book.
 #include "platform/automation_error.h"
 #include "posting/host_booking_interface.h"
+#include "posting/booking_text.h"
 #include "posting/host_document.h"
 #include "support/private_bus.h"
 #include "support/qt_printers.h"
@@ -168,6 +169,40 @@ TEST_F(Fibulon, ListShowsCircleNumberAndTextOfEveryBooking) {
                   WorkedExample() + u'\n' +
                   QStringLiteral("Buchung 2: Belegkreis \"BANK\", Belegnummer 1, 4 Zeilen\n") + bank +
                   u'\n');
+}
+
+// What the module builds is what fibulon reads: texts with '"' and ';' and a
+// pasted line break, the blank entry of the circle list.
+TEST_F(Fibulon, TakesTheBookingTextTheModuleBuilds) {
+    const auto sale = [](const char* price, const char* text, int number) {
+        CVerkaufData data;
+        data.m_strVerkaufspreis = QString::fromUtf8(price);
+        data.m_strVersandkosten = QStringLiteral("3,00");
+        data.m_strProvision = QStringLiteral("15,00");
+        data.m_strAbschlussgebuehr = QStringLiteral("1,35");
+        data.m_strKonto = QStringLiteral("8400");
+        data.m_strBuchungstext = QString::fromUtf8(text);
+        data.m_nVerkaufNr = number;
+        return data;
+    };
+    BookingHeader header;
+    header.buchungsdatum = QDate(2010, 3, 15);
+    header.heute = QDate::currentDate();
+    header.belegkreis = QStringLiteral(" ");
+    header.belegnummer = m_booking.GetNextDocumentNumber(header.belegkreis);
+    header.hauptbuchungstext = QStringLiteral("Auszahlung \"März\"; Teil 1\nTeil 2");
+    header.ueberwiesen = QStringLiteral("37,30");
+    header.geldkonto = 1200;
+    header.summeGebuehren = QStringLiteral("8,70");
+    header.gegenkonto = 3100;
+    const QString text = CBookingText::Build(
+        header, {sale("20,00", "Bestellung \"Sommer\"; 1", 1), sale("20,00", "x", 2)},
+        CLDString(QStringLiteral("15,00")));
+
+    EXPECT_EQ(m_booking.PostBookingText(text), 0) << text.toStdString();
+    const QList<PostedBooking> batch = m_bus.ListBookings();
+    ASSERT_EQ(batch.size(), 1);
+    EXPECT_EQ(batch[0].text, text);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,7 +10,7 @@ namespace fibulon {
 // "key=value" lines, comment lines starting with ';' or '#'. Keys and values
 // are trimmed, one pair of enclosing double quotes is removed. Order is kept,
 // because the books list accounts and document circles in their own order.
-class IniFile {
+class BooksIni {
 public:
     using Entries = QList<std::pair<QString, QString>>;
 

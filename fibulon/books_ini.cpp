@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "books_ini.h"
 
 #include <QFile>
 
@@ -13,7 +13,7 @@ QString Unquote(QString value) {
 
 } // namespace
 
-bool IniFile::Load(const QString& path, QString* error) {
+bool BooksIni::Load(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Die Buchhaltungsdatei '%1' kann nicht gelesen werden.").arg(path);
@@ -42,7 +42,7 @@ bool IniFile::Load(const QString& path, QString* error) {
     return true;
 }
 
-IniFile::Entries IniFile::Section(const QString& name) const {
+BooksIni::Entries BooksIni::Section(const QString& name) const {
     for (const auto& [sectionName, entries] : m_sections) {
         if (sectionName.compare(name, Qt::CaseInsensitive) == 0)
             return entries;
@@ -50,7 +50,7 @@ IniFile::Entries IniFile::Section(const QString& name) const {
     return {};
 }
 
-QString IniFile::Value(const QString& section, const QString& key, const QString& def) const {
+QString BooksIni::Value(const QString& section, const QString& key, const QString& def) const {
     for (const auto& [entryKey, value] : Section(section)) {
         if (entryKey.compare(key, Qt::CaseInsensitive) == 0)
             return value;
