@@ -15,17 +15,6 @@ QString& DefaultBusNameStorage() {
     return name;
 }
 
-// The bus daemon is never activated, so a plain blocking call is safe here.
-QDBusMessage AskBusDaemon(const QDBusConnection& bus, const QString& method,
-                          const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), method);
-    call.setArguments(arguments);
-    call.setAutoStartService(false);
-    return bus.call(call, QDBus::Block, kBusDaemonTimeoutMs);
-}
-
 bool IsActivatable(const QString& name, const QDBusConnection& bus) {
     const QDBusMessage reply = AskBusDaemon(bus, QStringLiteral("ListActivatableNames"));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -34,6 +23,17 @@ bool IsActivatable(const QString& name, const QDBusConnection& bus) {
 }
 
 } // namespace
+
+// The bus daemon is never activated, so a plain blocking call is safe here.
+QDBusMessage AskBusDaemon(const QDBusConnection& bus, const QString& method,
+                          const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), method);
+    call.setArguments(arguments);
+    call.setAutoStartService(false);
+    return bus.call(call, QDBus::Block, kBusDaemonTimeoutMs);
+}
 
 QDBusConnection DefaultBus() {
     if (DefaultBusNameStorage().isEmpty())

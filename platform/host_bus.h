@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QString>
 
 // The bus on which the module meets its host, and the two questions it asks
@@ -24,6 +25,11 @@ QString DefaultBusName();
 bool IsHostRegistered(const QString& name, const QDBusConnection& bus = DefaultBus());
 // "Running": the name has an owner right now.
 bool IsHostRunning(const QString& name, const QDBusConnection& bus = DefaultBus());
+// A question to the bus daemon itself (org.freedesktop.DBus), which is never
+// activated; the reply, or an error message when the daemon is unreachable.
+QDBusMessage AskBusDaemon(const QDBusConnection& bus, const QString& method,
+                          const QVariantList& arguments = {});
+
 // The unique connection name (":1.42") of the name's current owner, empty when
 // nobody owns it.
 QString HostOwner(const QString& name, const QDBusConnection& bus = DefaultBus());

@@ -59,16 +59,6 @@ QString QuoteExecArgument(const QString& argument) {
     return u'\'' + quoted + u'\'';
 }
 
-QDBusMessage AskDaemon(const QDBusConnection& bus, const QString& method,
-                       const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), method);
-    call.setArguments(arguments);
-    call.setAutoStartService(false);
-    return bus.call(call, QDBus::Block, 5000);
-}
-
 } // namespace
 
 BooksDescription BooksDescription::Default() {
@@ -142,7 +132,7 @@ QDBusConnection PrivateBus::Connection() const {
     return QDBusConnection(m_connectionName);
 }
 
-QProcessEnvironment PrivateBus::ChildEnvironment() const {
+QProcessEnvironment PrivateBus::ProcessEnvironment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
     env.remove(QStringLiteral("DBUS_STARTER_ADDRESS"));
@@ -217,7 +207,7 @@ AssertionResult PrivateBus::StartDaemon() {
     m_daemon->setProgram(daemon);
     m_daemon->setArguments({QStringLiteral("--config-file=") + configPath,
                             QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    m_daemon->setProcessEnvironment(ChildEnvironment());
+    m_daemon->setProcessEnvironment(ProcessEnvironment());
     m_daemon->setStandardErrorFile(TempPath() + QStringLiteral("/bus.log"));
     m_daemon->setChildProcessModifier(DieWithParent);
     m_daemon->start();
@@ -252,14 +242,14 @@ AssertionResult PrivateBus::InstallServiceFile() {
         return AssertionFailure() << "cannot write " << path.toStdString();
     // A running daemon reads its service folder again on request.
     if (!m_connectionName.isEmpty())
-        AskDaemon(Connection(), QStringLiteral("ReloadConfig"));
+        platform::AskBusDaemon(Connection(), QStringLiteral("ReloadConfig"));
     return AssertionSuccess();
 }
 
 AssertionResult PrivateBus::RemoveServiceFile() {
     QFile::remove(TempPath() + QStringLiteral("/services/Fibulon.Document.service"));
     if (!m_connectionName.isEmpty())
-        AskDaemon(Connection(), QStringLiteral("ReloadConfig"));
+        platform::AskBusDaemon(Connection(), QStringLiteral("ReloadConfig"));
     return AssertionSuccess();
 }
 
@@ -272,15 +262,13 @@ AssertionResult PrivateBus::WriteBooks(const BooksDescription& books) {
 bool PrivateBus::IsHostRunning() const {
     if (m_connectionName.isEmpty())
         return false;
-    const QDBusMessage reply =
-        AskDaemon(Connection(), QStringLiteral("NameHasOwner"), {QString::fromLatin1(kHostName)});
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+    return platform::IsHostRunning(QString::fromLatin1(kHostName), Connection());
 }
 
 qint64 PrivateBus::HostPid() const {
     if (m_connectionName.isEmpty())
         return 0;
-    const QDBusMessage reply = AskDaemon(Connection(), QStringLiteral("GetConnectionUnixProcessID"),
+    const QDBusMessage reply = platform::AskBusDaemon(Connection(), QStringLiteral("GetConnectionUnixProcessID"),
                                          {QString::fromLatin1(kHostName)});
     if (reply.type() != QDBusMessage::ReplyMessage)
         return 0;
@@ -314,7 +302,7 @@ AssertionResult PrivateBus::StartHost(const QStringList& arguments) {
     m_host->setArguments(QStringList{QStringLiteral("--books"), BooksPath(),
                                      QStringLiteral("--data"), DataFolder()} +
                          (arguments.isEmpty() ? m_hostArguments : arguments));
-    m_host->setProcessEnvironment(ChildEnvironment());
+    m_host->setProcessEnvironment(ProcessEnvironment());
     m_host->setStandardOutputFile(TempPath() + QStringLiteral("/fibulon.out"), QIODevice::Append);
     m_host->setStandardErrorFile(TempPath() + QStringLiteral("/fibulon.err"));
     m_host->setChildProcessModifier(DieWithParent);
@@ -371,7 +359,7 @@ QString PrivateBus::RunFibulon(const QStringList& arguments, int* exitCode) cons
     QProcess process;
     process.setProgram(kFibulon);
     process.setArguments(arguments);
-    process.setProcessEnvironment(ChildEnvironment());
+    process.setProcessEnvironment(ProcessEnvironment());
     process.setChildProcessModifier(DieWithParent);
     process.start();
     process.waitForFinished(kStartTimeoutMs);

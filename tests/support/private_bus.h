@@ -138,6 +138,11 @@ public:
     // Everything fibulon printed so far (one line per accepted booking).
     QString HostOutput() const;
 
+    // The environment for a program started by a test (e.g. the saldino binary
+    // in an end-to-end test): this bus as its session bus, HOME and the XDG
+    // folders inside the fixture's temporary folder.
+    QProcessEnvironment ProcessEnvironment() const;
+
     // The booking batch, read with `fibulon --data <data folder> --list`.
     QList<PostedBooking> ListBookings() const;
     // `fibulon --check`: "ok\n" when the database is sound, else the problems.
@@ -146,7 +151,6 @@ public:
 private:
     ::testing::AssertionResult StartDaemon();
     ::testing::AssertionResult WaitForOwner(bool owned, int timeoutMs);
-    QProcessEnvironment ChildEnvironment() const;
     QString RunFibulon(const QStringList& arguments, int* exitCode) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
