@@ -33,24 +33,51 @@ void Measure(benchmark::State& state, double* best, Call call) {
     *best = std::min(*best, elapsed.count() / static_cast<double>(state.iterations()));
 }
 
+// The baseline: a bare blocking call of an empty method, as our driver sends
+// its calls (same peer, same timeout, no auto-start).
+bool Ping() {
+    QDBusMessage ping = QDBusMessage::createMethodCall(g_document.Peer(), g_document.ObjectPath(),
+                                                       QStringLiteral("Fibulon.Diagnostics"),
+                                                       QStringLiteral("Ping"));
+    ping.setAutoStartService(false);
+    return g_document.Bus().call(ping, QDBus::Block, platform::CDispatchDriver::kDefaultTimeoutMs)
+               .type() == QDBusMessage::ReplyMessage;
+}
+
+bool AccountExists() {
+    return g_booking.AccountExists(1200) != 0;
+}
+
 void BM_EmptyMethod(benchmark::State& state) {
-    const QDBusConnection bus = g_document.Bus();
     Measure(state, &g_bestPingNs, [&] {
-        QDBusMessage ping = QDBusMessage::createMethodCall(
-            g_document.Peer(), g_document.ObjectPath(), QStringLiteral("Fibulon.Diagnostics"),
-            QStringLiteral("Ping"));
-        ping.setAutoStartService(false);
-        const QDBusMessage reply = bus.call(ping, QDBus::Block, platform::CDispatchDriver::kDefaultTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage)
+        if (!Ping())
             state.SkipWithError("Ping failed");
     });
 }
 
 void BM_AccountExists(benchmark::State& state) {
     Measure(state, &g_bestAccountExistsNs, [&] {
-        if (g_booking.AccountExists(1200) == 0)
+        if (!AccountExists())
             state.SkipWithError("account 1200 missing");
     });
+}
+
+// The same 10,000 + 10,000 calls in alternating blocks, so that both sides
+// see the same load of a shared machine; the fairer ratio.
+double InterleavedRatio() {
+    constexpr int kBlock = 500;
+    std::chrono::duration<double> ping{0}, accountExists{0};
+    for (int done = 0; done < kCalls; done += kBlock) {
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            Ping();
+        auto middle = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            AccountExists();
+        ping += middle - start;
+        accountExists += std::chrono::steady_clock::now() - middle;
+    }
+    return accountExists / ping;
 }
 
 BENCHMARK(BM_EmptyMethod)->Iterations(kCalls)->Repetitions(5)->Unit(benchmark::kMicrosecond);
@@ -79,6 +106,7 @@ int main(int argc, char** argv) {
                     "ratio %.2f (target <= 1.30)\n",
                     kCalls, g_bestPingNs / 1000.0, g_bestAccountExistsNs / 1000.0,
                     g_bestAccountExistsNs / g_bestPingNs);
+    std::printf("Interleaved in blocks of 500: ratio %.2f\n", InterleavedRatio());
     g_booking.ReleaseDispatch();
     g_document.ReleaseDispatch();
     return 0;
