@@ -36,7 +36,7 @@ void Measure(benchmark::State& state, double* best, Call call) {
 // The baseline: a bare blocking call of an empty method, as our driver sends
 // its calls (same peer, same timeout, no auto-start).
 bool Ping() {
-    QDBusMessage ping = QDBusMessage::createMethodCall(g_document.Peer(), g_document.ObjectPath(),
+    QDBusMessage ping = QDBusMessage::createMethodCall(g_document.Service(), g_document.ObjectPath(),
                                                        QStringLiteral("Fibulon.Diagnostics"),
                                                        QStringLiteral("Ping"));
     ping.setAutoStartService(false);

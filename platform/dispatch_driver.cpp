@@ -58,11 +58,10 @@ T ValueAt(const QVariantList& reply, int index, int dispId) {
 bool CDispatchDriver::AttachDispatch(const QDBusConnection& bus, const QString& service,
                                      const QString& objectPath) {
     ReleaseDispatch();
-    const QString owner = HostOwner(service, bus);
-    if (owner.isEmpty() || objectPath.isEmpty())
+    if (HostOwner(service, bus).isEmpty() || objectPath.isEmpty())
         return false;
     m_bus = bus;
-    m_peer = owner;
+    m_service = service;
     m_objectPath = objectPath;
     return true;
 }
@@ -71,20 +70,20 @@ bool CDispatchDriver::AttachDispatch(const CDispatchDriver& owner,
                                      const QDBusObjectPath& objectPath) {
     // Copy first: owner may be this very driver.
     const QDBusConnection bus = owner.m_bus;
-    const QString peer = owner.m_peer;
+    const QString service = owner.m_service;
     const QString path = objectPath.path();
     ReleaseDispatch();
-    if (peer.isEmpty() || path.isEmpty())
+    if (service.isEmpty() || path.isEmpty())
         return false;
     m_bus = bus;
-    m_peer = peer;
+    m_service = service;
     m_objectPath = path;
     return true;
 }
 
 void CDispatchDriver::ReleaseDispatch() {
     m_bus = QDBusConnection(QString());
-    m_peer.clear();
+    m_service.clear();
     m_objectPath.clear();
 }
 
@@ -92,7 +91,7 @@ QVariantList CDispatchDriver::Invoke(int dispId, const QVariantList& args) const
     if (!IsAttached())
         return {};
     QDBusMessage call =
-        QDBusMessage::createMethodCall(m_peer, m_objectPath, kAutomationInterface, kInvokeMethod);
+        QDBusMessage::createMethodCall(m_service, m_objectPath, kAutomationInterface, kInvokeMethod);
     call.setArguments({QVariant::fromValue(dispId), QVariant::fromValue(args)});
     call.setAutoStartService(false);
     // Block, not BlockWithGui: the module waits for its host without running

@@ -16,10 +16,11 @@ namespace platform {
 // out-parameters in order. Arguments travel as D-Bus types: short = n
 // (qint16), long = i (qint32), boolean = b, text = s, object = o.
 //
-// The driver binds to the unique connection of the host it attached to, as an
-// automation reference binds to one running object: if that host goes away,
-// later calls fail instead of reaching (or starting) another host. No call
-// ever asks the bus to start a service.
+// Calls go to the host's well-known name. If the host goes away, calls fail
+// (they never ask the bus to start a service); once the user has started the
+// host again, the next call reaches it, so a module that outlived a host
+// crash carries on without a restart. The host exports its objects at fixed
+// paths, so the paths it handed out stay valid across its restarts.
 //
 // A driver with nothing attached does nothing: Invoke returns an empty list
 // and the typed helpers return 0, false or empty. A failed call throws
@@ -46,9 +47,9 @@ public:
     // Forgets the object; the driver is empty afterwards.
     void ReleaseDispatch();
 
-    bool IsAttached() const { return !m_peer.isEmpty(); }
-    // The host's unique connection name, empty when nothing is attached.
-    const QString& Peer() const { return m_peer; }
+    bool IsAttached() const { return !m_service.isEmpty(); }
+    // The host's well-known bus name, empty when nothing is attached.
+    const QString& Service() const { return m_service; }
     const QString& ObjectPath() const { return m_objectPath; }
     const QDBusConnection& Bus() const { return m_bus; }
 
@@ -77,7 +78,7 @@ protected:
 
 private:
     QDBusConnection m_bus{QString()};
-    QString m_peer;
+    QString m_service;
     QString m_objectPath;
     int m_timeoutMs = kDefaultTimeoutMs;
 };

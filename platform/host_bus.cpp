@@ -53,6 +53,10 @@ QString DefaultBusName() {
     return DefaultBusNameStorage();
 }
 
+bool IsAutomationBusAvailable(const QDBusConnection& bus) {
+    return bus.isConnected();
+}
+
 bool IsHostRunning(const QString& name, const QDBusConnection& bus) {
     if (!bus.isConnected())
         return false;

@@ -20,6 +20,10 @@ void ResetDefaultBus();
 // it never connects to anything.
 QString DefaultBusName();
 
+// Whether the bus can be reached at all: without it the module can never
+// meet its host, so the program does not start.
+bool IsAutomationBusAvailable(const QDBusConnection& bus = DefaultBus());
+
 // "Registered": the bus can start the name (a service file is installed) or
 // someone owns it right now. False when the bus is unreachable.
 bool IsHostRegistered(const QString& name, const QDBusConnection& bus = DefaultBus());

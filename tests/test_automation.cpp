@@ -149,7 +149,7 @@ TEST_F(HostOperations, DocumentGivesYearErrorTextsAndTheBookingInterface) {
     EXPECT_EQ(m_document.GetBookingYear(), 2010);
     EXPECT_EQ(m_document.GetErrorText(5), QStringLiteral("Soll und Haben stimmen nicht überein."));
     EXPECT_EQ(m_document.GetBookingInterface().path(), QStringLiteral("/Booking"));
-    EXPECT_EQ(m_booking.Peer(), m_document.Peer());
+    EXPECT_EQ(m_booking.Service(), m_document.Service());
 }
 
 TEST_F(HostOperations, DocumentCirclesAreEnumeratedFromTheFirstOnEveryRestart) {
@@ -268,12 +268,14 @@ TEST_F(HostOperations, HostKilledBetweenTwoCallsMakesTheNextCallThrow) {
     EXPECT_LT(clock.elapsed(), 5000) << "a gone host must not cost the timeout";
 }
 
-TEST_F(HostOperations, DriversStayWithTheHostTheyAttachedTo) {
-    ASSERT_TRUE(m_bus.RestartHost());
-    // A new host owns the name now; the old references do not reach it.
+TEST_F(HostOperations, DriversReachTheHostAgainAfterItsRestart) {
+    ASSERT_TRUE(m_bus.KillHost());
     EXPECT_THROW(m_booking.AccountExists(1200), AutomationError);
-    AttachHost(m_document, m_booking);
+    // The user starts the host again: the drivers kept from before reach it
+    // without attaching anew.
+    ASSERT_TRUE(m_bus.StartHost());
     EXPECT_NE(m_booking.AccountExists(1200), 0);
+    EXPECT_EQ(m_document.GetBookingYear(), 2010);
 }
 
 TEST_F(HostOperations, HostDyingDuringTheCallGivesNoReplyAtOnce) {

@@ -248,7 +248,7 @@ TEST_F(Fibulon, KilledAtRandomWhileStoringKeepsEveryBookingWhole) {
             for (int dispId : {int{HostBookingInterface::kPostBookingText},
                                int{HostBookingInterface::kCommitDocumentNumber}}) {
                 QDBusMessage call = QDBusMessage::createMethodCall(
-                    m_booking.Peer(), m_booking.ObjectPath(), QStringLiteral("Fibulon.Automation"),
+                    m_booking.Service(), m_booking.ObjectPath(), QStringLiteral("Fibulon.Automation"),
                     QStringLiteral("Invoke"));
                 const QString argument = dispId == HostBookingInterface::kPostBookingText
                                              ? text

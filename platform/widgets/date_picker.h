@@ -8,6 +8,8 @@ namespace platform {
 // calendar. Tab leaves the control as in any other dialog field instead of
 // walking through day, month and year (the arrow keys and the mouse do that).
 class DatePicker : public QDateEdit {
+    Q_OBJECT
+
 public:
     explicit DatePicker(QWidget* parent = nullptr);
 

@@ -1,0 +1,46 @@
+#include "app/amazon_app.h"
+
+#include "app/program_path.h"
+#include "dialogs/amazon_dlg.h"
+#include "platform/host_bus.h"
+#include "platform/message_box.h"
+#include "platform/widgets/qt_message_presenter.h"
+#include "resources/resource_ids.h"
+#include "resources/string_table.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+CAmazonApp::CAmazonApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+int CAmazonApp::InitInstance() {
+    platform::InstallWidgetPlatform();
+    LoadGermanTranslations();
+    ProgramPath().ShowPendingWarning();
+
+    // The session bus stands where the automation libraries stood: without
+    // it the module can never reach its host.
+    if (!platform::IsAutomationBusAvailable()) {
+        platform::MessageBox(res::LoadString(res::IDS_OLE_INIT_FAILED));
+        return kExitNoBus;
+    }
+    setOrganizationName(QStringLiteral("quendel"));
+    // The command line has no options; whatever is passed is ignored.
+    setApplicationName(QString::fromUtf16(platform::kApplicationName));
+
+    CAmazonDlg dlg;
+    if (dlg.DoModal() < 0)
+        return kExitHostNotRunning;
+    return kExitClosed;
+}
+
+// Standard buttons ("Ja", "Nein", "Abbrechen") and Qt's own texts in German,
+// whatever language the desktop speaks: everything the user sees is German.
+void CAmazonApp::LoadGermanTranslations() {
+    auto* translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_de"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
+}

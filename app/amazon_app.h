@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: one per process. InitInstance is the whole
+// start-up; when the main dialog closes the process ends.
+class CAmazonApp : public QApplication {
+    Q_OBJECT
+
+public:
+    // Exit codes of the three ways the program ends.
+    enum ExitCode {
+        kExitClosed = 0,         // the main dialog was closed after normal use
+        kExitHostNotRunning = 1, // the host is registered but not running
+        kExitNoBus = 2,          // no session bus to meet the host on
+    };
+
+    CAmazonApp(int& argc, char** argv);
+
+    // Runs the start-up sequence and the main dialog; returns the exit code.
+    int InitInstance();
+
+private:
+    void LoadGermanTranslations();
+};

@@ -1,0 +1,540 @@
+#include "dialogs/amazon_dlg.h"
+
+#include "app/program_path.h"
+#include "controls/check_edit.h"
+#include "controls/dm_edit.h"
+#include "controls/report_ctrl.h"
+#include "dialogs/about_dlg.h"
+#include "dialogs/verkauf_dlg.h"
+#include "platform/automation_error.h"
+#include "platform/beep.h"
+#include "platform/error_boundary.h"
+#include "platform/host_bus.h"
+#include "platform/message_box.h"
+#include "platform/widgets/date_picker.h"
+#include "platform/widgets/dialog_template_builder.h"
+#include "posting/booking_text.h"
+#include "posting/account_number.h"
+#include "posting/split_booking_checks.h"
+#include "resources/dialog_templates.h"
+#include "resources/resource_ids.h"
+#include "resources/string_table.h"
+#include "sales/reconciliation.h"
+#include "sales/sale_numbering.h"
+#include "settings/amazon_einstellungen.h"
+#include "settings/settings_actions.h"
+#include "settings/settings_location.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace res;
+
+CAmazonDlg::CAmazonDlg(QWidget* parent) : QDialog(parent) {
+    BuildControls();
+    m_hIcon = QIcon(QStringLiteral(":/saldino/131.png"));
+    m_editGegenkonto->m_strAllowedChars = QStringLiteral("0123456789");
+    m_editGeldkonto->m_strAllowedChars = QStringLiteral("0123456789");
+    m_strSettingsPath = PrepareSettingsFile(ProgramPath());
+    ConnectHandlers();
+}
+
+// The booking interface is released before the document, as the host handed
+// it out from there.
+CAmazonDlg::~CAmazonDlg() {
+    m_dispBooking.ReleaseDispatch();
+    m_dispDocument.ReleaseDispatch();
+}
+
+void CAmazonDlg::BuildControls() {
+    platform::DialogTemplateBuilder builder(SaldinoDialogTemplate());
+    for (int id : {IDC_UST_LUXEMBURG, IDC_FESTE_GEBUEHR, IDC_UEBERWIESEN, IDC_SUMME_SUMMEN,
+                   IDC_RESTBETRAG, IDC_SUMME_GEBUEHREN})
+        builder.Use<CDMEdit>(id);
+    builder.Use<CCheckEdit>(IDC_GEGENKONTO);
+    builder.Use<CCheckEdit>(IDC_GELDKONTO);
+    builder.Use<CReportCtrl>(IDC_LISTE);
+    builder.Build(this);
+
+    m_chkUStId = builder.Control<QCheckBox>(IDC_USTID);
+    m_editUStLuxemburg = builder.Control<CDMEdit>(IDC_UST_LUXEMBURG);
+    m_editGegenkonto = builder.Control<CCheckEdit>(IDC_GEGENKONTO);
+    m_chkPowerseller = builder.Control<QCheckBox>(IDC_POWERSELLER);
+    m_editFesteGebuehr = builder.Control<CDMEdit>(IDC_FESTE_GEBUEHR);
+    m_editUeberwiesen = builder.Control<CDMEdit>(IDC_UEBERWIESEN);
+    m_dateBuchungsdatum = builder.Control<platform::DatePicker>(IDC_BUCHUNGSDATUM);
+    m_comboBelegkreis = builder.Control<QComboBox>(IDC_BELEGKREIS);
+    m_editBuchungstext = builder.Control<QLineEdit>(IDC_HAUPTBUCHUNGSTEXT);
+    m_editGeldkonto = builder.Control<CCheckEdit>(IDC_GELDKONTO);
+    m_listVerkaeufe = builder.Control<CReportCtrl>(IDC_LISTE);
+    m_btnAendern = builder.Control<QPushButton>(IDC_VERKAUF_AENDERN);
+    m_btnLoeschen = builder.Control<QPushButton>(IDC_VERKAUF_LOESCHEN);
+    m_btnBuchen = builder.Control<QPushButton>(IDC_BUCHEN);
+    m_editSummeFesteGebuehren = builder.Control<QLineEdit>(IDC_SUMME_FESTE_GEBUEHREN);
+    m_editSummeSummen = builder.Control<CDMEdit>(IDC_SUMME_SUMMEN);
+    m_editRestbetrag = builder.Control<CDMEdit>(IDC_RESTBETRAG);
+    m_editSummeGebuehren = builder.Control<CDMEdit>(IDC_SUMME_GEBUEHREN);
+    m_dateBuchungsdatum->setDate(QDate::currentDate());
+}
+
+void CAmazonDlg::ConnectHandlers() {
+    auto button = [this](int id) { return platform::FindControl<QPushButton>(this, id); };
+    connect(m_chkUStId, &QCheckBox::clicked, this, &CAmazonDlg::OnUStId);
+    connect(m_chkPowerseller, &QCheckBox::clicked, this, &CAmazonDlg::OnPowerseller);
+    connect(m_editUStLuxemburg, &QLineEdit::textChanged, this, &CAmazonDlg::OnChangeUStLuxemburg);
+    connect(m_editFesteGebuehr, &QLineEdit::textChanged, this, &CAmazonDlg::OnChangeFesteGebuehr);
+    connect(m_editUeberwiesen, &QLineEdit::textChanged, this, &CAmazonDlg::OnChangeUeberwiesen);
+    connect(m_editRestbetrag, &QLineEdit::textChanged, this, &CAmazonDlg::OnChangeRestbetrag);
+    connect(m_listVerkaeufe, &CReportCtrl::itemChanged, this, &CAmazonDlg::OnListItemChanged);
+    // Every handler that may call the host runs inside the automation error
+    // boundary: a failed call ends the handler with a message.
+    connect(button(IDC_NEUER_VERKAUF), &QPushButton::clicked, this,
+            platform::Guarded(this, &CAmazonDlg::OnNeuerVerkauf));
+    connect(m_btnAendern, &QPushButton::clicked, this,
+            platform::Guarded(this, &CAmazonDlg::OnVerkaufAendern));
+    connect(m_btnLoeschen, &QPushButton::clicked, this, &CAmazonDlg::OnVerkaufLoeschen);
+    connect(m_btnBuchen, &QPushButton::clicked, this,
+            platform::Guarded(this, &CAmazonDlg::OnSplittbuchung));
+    connect(button(IDC_EINSTELLUNGEN), &QPushButton::clicked, this, &CAmazonDlg::OnEinstellungen);
+    connect(button(IDC_EINSTELLUNGEN_ZURUECKSETZEN), &QPushButton::clicked, this,
+            &CAmazonDlg::OnEinstellungenZuruecksetzen);
+    connect(button(IDC_TIPP), &QPushButton::clicked, this, &CAmazonDlg::OnTipp);
+}
+
+int CAmazonDlg::DoModal() {
+    if (!m_bInitialised && OnInitDialog() == InitResult::HostNotRunning)
+        return -1;
+    show();
+    activateWindow(); // without a window manager nobody else gives the first window the focus
+    return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
+}
+
+CAmazonDlg::InitResult CAmazonDlg::OnInitDialog() {
+    m_bInitialised = true;
+    setWindowIcon(m_hIcon);
+    SetUpSalesList();
+    ApplySettings();
+
+    SetFieldText(m_editUeberwiesen, m_ldUeberwiesen);
+    SetFieldText(m_editSummeSummen, m_ldSummeSummen);
+    SetFieldText(m_editSummeFesteGebuehren, m_ldSummeFesteGebuehren);
+    SetFieldText(m_editRestbetrag, m_ldRestbetrag);
+    SetFieldText(m_editSummeGebuehren, m_ldSummeGebuehren);
+
+    const InitResult attached = AttachToHost();
+    if (attached == InitResult::Ready)
+        FillDocumentCircles();
+    m_chkUStId->setFocus(Qt::OtherFocusReason);
+    return attached;
+}
+
+void CAmazonDlg::SetUpSalesList() {
+    // A first column cannot be right-aligned: insert a placeholder and drop it.
+    m_listVerkaeufe->InsertColumn(0, QStringLiteral("Dummy"), CReportCtrl::LVCFMT_RIGHT, 30);
+    m_listVerkaeufe->InsertColumn(1, QStringLiteral("Verkauf-Nr."), CReportCtrl::LVCFMT_RIGHT, 70);
+    m_listVerkaeufe->InsertColumn(2, QStringLiteral("Buchungstext"), CReportCtrl::LVCFMT_LEFT, 220);
+    m_listVerkaeufe->InsertColumn(3, QStringLiteral("Konto"), CReportCtrl::LVCFMT_LEFT, 70);
+    m_listVerkaeufe->InsertColumn(4, QStringLiteral("Brutto"), CReportCtrl::LVCFMT_RIGHT, 70);
+    m_listVerkaeufe->InsertColumn(5, QStringLiteral("Abzgl. Gebühren"), CReportCtrl::LVCFMT_RIGHT, 110);
+    m_listVerkaeufe->InsertColumn(6, QStringLiteral("Summe"), CReportCtrl::LVCFMT_RIGHT, 70);
+    m_listVerkaeufe->DeleteColumn(0);
+    m_listVerkaeufe->ShowGridLines();
+    m_listVerkaeufe->SetAlternateRowColors(palette().color(QPalette::Base), QColor(245, 245, 245));
+    m_listVerkaeufe->DisableSorting();
+}
+
+// The toggles run first, as clicks would, so a checked box leaves 0,00 in
+// its field; the counter account follows the percentage, not the box.
+void CAmazonDlg::ApplySettings() {
+    const CAmazonEinstellungen settings = ReadAmazonEinstellungen(m_strSettingsPath);
+    m_ldUStLuxemburg = settings.m_ldUStLuxemburg;
+    m_ldFesteGebuehr = settings.m_ldFesteGebuehr;
+    m_strGegenkontoUStId = settings.m_strGegenkontoUStId;
+    m_strGegenkonto = settings.m_strGegenkonto;
+    m_strGeldkonto = settings.m_strGeldkonto;
+
+    m_chkUStId->setChecked(settings.m_nUStId != 0);
+    if (settings.m_nUStId != 0)
+        OnUStId();
+    m_chkPowerseller->setChecked(settings.m_nPowerseller != 0);
+    if (settings.m_nPowerseller != 0)
+        OnPowerseller();
+
+    SetFieldText(m_editFesteGebuehr, m_ldFesteGebuehr);
+    SetFieldText(m_editUStLuxemburg, m_ldUStLuxemburg);
+    m_editGeldkonto->setText(m_strGeldkonto);
+    m_editGegenkonto->setText(m_ldUStLuxemburg.IsZero() ? m_strGegenkontoUStId : m_strGegenkonto);
+}
+
+CAmazonDlg::InitResult CAmazonDlg::AttachToHost() {
+    const QString progId = QString::fromUtf16(HostDocument::kProgId);
+    if (!platform::IsHostRegistered(progId)) {
+        platform::MessageBox(QStringLiteral("FIBULON.EXE nicht gefunden."));
+        return InitResult::WithoutHost;
+    }
+    if (!m_dispDocument.AttachRunning()) {
+        platform::MessageBox(QStringLiteral(
+            "Dieses Programm ist ein Zusatzmodul des Buchhaltungsprogramms 'fibulon.exe' und "
+            "nicht selbständig lauffähig."));
+        return InitResult::HostNotRunning;
+    }
+    // A host that fails while handing out its booking interface leaves both
+    // drivers empty; the dialog stays usable without host calls.
+    const bool attached = platform::RunGuarded([this] {
+        m_dispBooking.AttachDispatch(m_dispDocument, m_dispDocument.GetBookingInterface());
+    });
+    if (!attached || !m_dispBooking.IsAttached()) {
+        m_dispDocument.ReleaseDispatch();
+        m_dispBooking.ReleaseDispatch();
+        return InitResult::WithoutHost;
+    }
+    return InitResult::Ready;
+}
+
+void CAmazonDlg::FillDocumentCircles() {
+    m_comboBelegkreis->addItem(QStringLiteral(" "));
+    platform::RunGuarded([this] {
+        for (QString name = m_dispBooking.EnumDocumentCircles(1); !name.isEmpty();
+             name = m_dispBooking.EnumDocumentCircles(0))
+            m_comboBelegkreis->addItem(name);
+    });
+    m_comboBelegkreis->setCurrentIndex(-1);
+}
+
+void CAmazonDlg::SetFieldText(QLineEdit* field, const QString& text) {
+    if (field->text() != text)
+        field->setText(text);
+    else
+        Q_EMIT field->textChanged(text);
+}
+
+// --- Fee rules ------------------------------------------------------------
+
+void CAmazonDlg::OnUStId() {
+    const bool checked = m_chkUStId->isChecked();
+    m_editUStLuxemburg->setEnabled(!checked);
+    if (checked) {
+        m_ldUStLuxemburgGemerkt = QString(m_ldUStLuxemburg);
+        SetFieldText(m_editUStLuxemburg, QStringLiteral("0,00"));
+        m_ldUStLuxemburg = QStringLiteral("0,00");
+        m_editGegenkonto->setText(m_strGegenkontoUStId);
+    } else {
+        m_ldUStLuxemburg = QString(m_ldUStLuxemburgGemerkt);
+        SetFieldText(m_editUStLuxemburg, m_ldUStLuxemburg);
+        m_editGegenkonto->setText(m_strGegenkonto);
+    }
+    RecalcAllSales();
+}
+
+void CAmazonDlg::OnPowerseller() {
+    const bool checked = m_chkPowerseller->isChecked();
+    m_editFesteGebuehr->setEnabled(!checked);
+    if (checked) {
+        m_ldFesteGebuehrGemerkt = QString(m_ldFesteGebuehr);
+        SetFieldText(m_editFesteGebuehr, QStringLiteral("0,00"));
+        m_ldFesteGebuehr = QStringLiteral("0,00");
+    } else {
+        m_ldFesteGebuehr = QString(m_ldFesteGebuehrGemerkt);
+        SetFieldText(m_editFesteGebuehr, m_ldFesteGebuehr);
+    }
+    RecalcAllSales();
+}
+
+void CAmazonDlg::OnChangeUStLuxemburg() {
+    m_ldUStLuxemburg = m_editUStLuxemburg->text();
+    RecalcAllSales();
+}
+
+void CAmazonDlg::OnChangeFesteGebuehr() {
+    m_ldFesteGebuehr = m_editFesteGebuehr->text();
+    RecalcAllSales();
+}
+
+void CAmazonDlg::OnChangeUeberwiesen() {
+    RecalcTotals();
+}
+
+void CAmazonDlg::OnChangeRestbetrag() {
+    UpdateButtons();
+}
+
+void CAmazonDlg::OnListItemChanged() {
+    UpdateButtons();
+}
+
+// --- Sales list -------------------------------------------------------------
+
+void CAmazonDlg::SetSaleRow(int row, const CVerkaufData& verkauf) {
+    CLDString gross, fees, net;
+    ComputeSaleFees(verkauf, m_ldUStLuxemburg, gross, fees, net);
+    m_listVerkaeufe->SetItemText(row, 1, verkauf.m_strBuchungstext);
+    m_listVerkaeufe->SetItemText(row, 2, verkauf.m_strKonto);
+    m_listVerkaeufe->SetItemText(row, 3, gross);
+    m_listVerkaeufe->SetItemText(row, 4, fees);
+    m_listVerkaeufe->SetItemText(row, 5, net);
+}
+
+int CAmazonDlg::SelectedRow() const {
+    return m_listVerkaeufe->GetNextItem(-1, CReportCtrl::LVNI_SELECTED);
+}
+
+void CAmazonDlg::OnNeuerVerkauf() {
+    CVerkaufData verkauf;
+    CVerkaufDlg dlg(verkauf, m_ldUStLuxemburg, m_strSettingsPath, m_dispBooking, this);
+    if (dlg.DoModal() == platform::IDOK) {
+        const int row = m_listVerkaeufe->GetItemCount();
+        verkauf.m_nVerkaufNr = GetSaleNumber(m_arrVerkaeufe, verkauf.m_strBuchungstext, -1);
+        CLDString gross, fees, net;
+        ComputeSaleFees(verkauf, m_ldUStLuxemburg, gross, fees, net);
+        m_listVerkaeufe->InsertItem(row, {SaleNumberText(verkauf.m_nVerkaufNr),
+                                          verkauf.m_strBuchungstext, verkauf.m_strKonto, gross,
+                                          fees, net});
+        m_arrVerkaeufe.append(verkauf);
+        RecalcTotals();
+    }
+    UpdateButtons();
+}
+
+void CAmazonDlg::OnVerkaufAendern() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        platform::MessageBeep();
+        return;
+    }
+    CVerkaufData verkauf = m_arrVerkaeufe[row];
+    CVerkaufDlg dlg(verkauf, m_ldUStLuxemburg, m_strSettingsPath, m_dispBooking, this);
+    if (dlg.DoModal() == platform::IDOK) {
+        SetSaleRow(row, verkauf);
+        m_arrVerkaeufe[row] = verkauf;
+        RenumberSales(m_arrVerkaeufe);
+        for (int i = 0; i < m_arrVerkaeufe.size(); ++i)
+            m_listVerkaeufe->SetItemText(i, 0, SaleNumberText(m_arrVerkaeufe[i].m_nVerkaufNr));
+        RecalcTotals();
+    }
+    UpdateButtons();
+}
+
+void CAmazonDlg::OnVerkaufLoeschen() {
+    const int row = SelectedRow();
+    if (row < 0) {
+        platform::MessageBeep();
+        return;
+    }
+    if (platform::MessageBox(QStringLiteral("Soll dieser Einzelverkauf wirklich entfernt werden?"),
+                             platform::MessageButtons::YesNo) != platform::IDYES)
+        return;
+    m_listVerkaeufe->DeleteItem(row);
+    m_arrVerkaeufe.removeAt(row);
+    const int stillSelected = SelectedRow();
+    if (stillSelected >= 0)
+        m_listVerkaeufe->SetItemState(stillSelected, 0, CReportCtrl::LVIS_SELECTED);
+    RenumberSales(m_arrVerkaeufe);
+    for (int i = 0; i < m_arrVerkaeufe.size(); ++i)
+        m_listVerkaeufe->SetItemText(i, 0, SaleNumberText(m_arrVerkaeufe[i].m_nVerkaufNr));
+    RecalcTotals();
+    UpdateButtons();
+}
+
+void CAmazonDlg::RecalcAllSales() {
+    for (int row = 0; row < m_listVerkaeufe->GetItemCount() && row < m_arrVerkaeufe.size();
+         ++row) {
+        CLDString gross, fees, net;
+        ComputeSaleFees(m_arrVerkaeufe[row], m_ldUStLuxemburg, gross, fees, net);
+        m_listVerkaeufe->SetItemText(row, 3, gross);
+        m_listVerkaeufe->SetItemText(row, 4, fees);
+        m_listVerkaeufe->SetItemText(row, 5, net);
+    }
+    RecalcTotals();
+}
+
+void CAmazonDlg::RecalcTotals() {
+    QStringList sums, fees;
+    const int rows = m_listVerkaeufe->GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        sums << m_listVerkaeufe->GetItemText(row, 5);
+        fees << m_listVerkaeufe->GetItemText(row, 4);
+    }
+    int saleCount = 0;
+    for (const CVerkaufData& verkauf : m_arrVerkaeufe)
+        saleCount = std::max(saleCount, verkauf.m_nVerkaufNr);
+    const ReconciliationTotals totals = ComputeTotals(m_editUeberwiesen->text(), sums, fees,
+                                                      saleCount, m_ldUStLuxemburg, m_ldFesteGebuehr);
+    m_editSummeSummen->setText(totals.summeSummen);
+    m_editSummeFesteGebuehren->setText(totals.summeFesteGebuehren);
+    m_editSummeGebuehren->setText(totals.summeGebuehren);
+    // The posting button follows the remaining amount through its change handler.
+    SetFieldText(m_editRestbetrag, totals.restbetrag);
+}
+
+void CAmazonDlg::UpdateButtons() {
+    const int rows = m_listVerkaeufe->GetItemCount();
+    const bool selected = rows > 0 && SelectedRow() >= 0;
+    m_btnAendern->setEnabled(selected);
+    m_btnLoeschen->setEnabled(selected);
+    // A text comparison: "-0,00" does not enable posting.
+    m_btnBuchen->setEnabled(rows > 0 && m_editRestbetrag->text() == QLatin1String("0,00"));
+}
+
+void CAmazonDlg::ResetAfterPosting() {
+    m_arrVerkaeufe.clear();
+    m_listVerkaeufe->DeleteAllItems();
+    m_ldUeberwiesen = 0.0;
+    m_ldSummeSummen = 0.0;
+    m_ldRestbetrag = 0.0;
+    m_ldSummeFesteGebuehren = 0.0;
+    m_ldSummeGebuehren = 0.0;
+    SetFieldText(m_editUeberwiesen, m_ldUeberwiesen);
+    RecalcTotals();
+    UpdateButtons();
+}
+
+void CAmazonDlg::OnTipp() {
+    platform::MessageBox(QStringLiteral(
+        "Falls bei Ihnen aus irgendwelchen Gründen (z. B. Rückerstattungen an Käufer) kein "
+        "Restbetrag von 0,00 entsteht,\ngeben Sie bitte einen fiktiven, passenden Betrag im "
+        "Fenster 'Von Amazon® überwiesener Betrag' ein.\n\nSo können Sie Ihre hier vorbereitete "
+        "Buchung schon einmal in das Buchhaltungsprogramm einstellen,\num dort dann die letzten "
+        "Korrekturen vorzunehmen."));
+}
+
+// --- Settings ---------------------------------------------------------------
+
+void CAmazonDlg::OnEinstellungen() {
+    OpenSettingsForEditing(m_strSettingsPath);
+}
+
+void CAmazonDlg::OnEinstellungenZuruecksetzen() {
+    ResetSettingsToDefaults(ProgramPath(), m_strSettingsPath);
+}
+
+// --- Posting ----------------------------------------------------------------
+
+QString CAmazonDlg::CurrentBelegkreis() const {
+    return m_comboBelegkreis->currentIndex() < 0 ? QString() : m_comboBelegkreis->currentText();
+}
+
+void CAmazonDlg::OnSplittbuchung() {
+    m_ldUeberwiesen = m_editUeberwiesen->text();
+    m_ldSummeGebuehren = m_editSummeGebuehren->text();
+
+    SplitBookingInput input;
+    input.ueberwiesen = m_ldUeberwiesen;
+    input.summeGebuehren = m_ldSummeGebuehren;
+    input.gegenkonto = m_editGegenkonto->text();
+    input.geldkonto = m_editGeldkonto->text();
+    input.hauptbuchungstext = m_editBuchungstext->text();
+    input.buchungsdatum = m_dateBuchungsdatum->date();
+    input.sales = m_arrVerkaeufe;
+    switch (CSplitBookingChecks(m_dispDocument, m_dispBooking).Run(input)) {
+    case CSplitBookingChecks::Result::Passed:
+        break;
+    case CSplitBookingChecks::Result::RefusedAtBuchungstext:
+        m_editBuchungstext->setFocus(Qt::OtherFocusReason);
+        return;
+    case CSplitBookingChecks::Result::RefusedAtBuchungsdatum:
+        m_dateBuchungsdatum->setFocus(Qt::OtherFocusReason);
+        return;
+    case CSplitBookingChecks::Result::Refused:
+        return;
+    }
+
+    BookingHeader header;
+    header.buchungsdatum = input.buchungsdatum;
+    header.heute = QDate::currentDate();
+    header.belegkreis = CurrentBelegkreis();
+    header.hauptbuchungstext = input.hauptbuchungstext;
+    header.ueberwiesen = m_ldUeberwiesen;
+    header.geldkonto = AccountNumber(input.geldkonto);
+    header.summeGebuehren = m_ldSummeGebuehren;
+    header.gegenkonto = AccountNumber(input.gegenkonto);
+    header.belegnummer = m_dispBooking.GetNextDocumentNumber(header.belegkreis);
+    const QString text = CBookingText::Build(header, m_arrVerkaeufe, m_ldUStLuxemburg);
+
+    const qint16 result = m_dispBooking.PostBookingText(text);
+    if (result != 0) {
+        const QString reason = m_dispDocument.GetErrorText(result);
+        platform::MessageBox(
+            QStringLiteral("Buchungseinstellung gescheitert.\nFehlernummer %1\n\n(%2)")
+                .arg(result)
+                .arg(reason));
+        return;
+    }
+    // The booking is in the host's batch now. Should advancing the number
+    // fail, the sales must still be cleared, or the next click would post
+    // the same booking a second time.
+    const QString belegkreis = CurrentBelegkreis();
+    try {
+        m_dispBooking.CommitDocumentNumber(belegkreis);
+    } catch (const platform::AutomationError& error) {
+        platform::MessageBox(
+            QStringLiteral("Die Buchung wurde in das Buchhaltungsprogramm eingestellt, aber die "
+                           "Belegnummer des Belegkreises '%1' konnte nicht weitergezählt "
+                           "werden.\n\n%2\n\nBitte prüfen Sie die Belegnummern im "
+                           "Buchhaltungsprogramm.")
+                .arg(belegkreis.trimmed(), error.Text()));
+        ResetAfterPosting();
+        return;
+    }
+    platform::MessageBox(QStringLiteral("Buchung wurde in das Buchhaltungsprogramm eingestellt."));
+    ResetAfterPosting();
+}
+
+// --- Window -----------------------------------------------------------------
+
+// Enter does nothing here (a focused push button is still pressed by it) and
+// Escape never closes the dialog: it ends only through its frame.
+void CAmazonDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    case Qt::Key_Space:
+        if (event->modifiers() == Qt::AltModifier) {
+            ShowWindowMenu(mapToGlobal(QPoint(0, 0)));
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CAmazonDlg::contextMenuEvent(QContextMenuEvent* event) {
+    ShowWindowMenu(event->globalPos());
+}
+
+// The window menu of the dialog (Alt+Space or a right click on the dialog's
+// free area): closing, and after a separator the About box.
+void CAmazonDlg::ShowWindowMenu(const QPoint& globalPos) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Schließen"), this, &QDialog::close);
+    const QString about = LoadString(IDS_ABOUTBOX);
+    if (!about.isEmpty()) {
+        menu.addSeparator();
+        menu.addAction(about, this, &CAmazonDlg::OnAbout);
+    }
+    menu.exec(globalPos);
+}
+
+void CAmazonDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "money/ldstring.h"
+#include "posting/host_booking_interface.h"
+#include "posting/host_document.h"
+#include "sales/verkauf_data.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+class CCheckEdit;
+class CDMEdit;
+class CReportCtrl;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+namespace platform {
+class DatePicker;
+}
+
+// The module's main window: fee rules, the payout, the list of product
+// sales with the reconciliation down to a remaining amount of 0,00, and the
+// split booking into the host's booking batch. It owns all state; nothing is
+// saved when it closes.
+class CAmazonDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // How the initialisation ended.
+    enum class InitResult {
+        Ready,          // attached to the running host
+        WithoutHost,    // the host is not registered: usable, but no host calls
+        HostNotRunning, // registered but not running: the program must end (exit code 1)
+    };
+
+    explicit CAmazonDlg(QWidget* parent = nullptr);
+    ~CAmazonDlg() override;
+
+    // Initialises the dialog (once) and runs it modally. Returns IDCANCEL when
+    // it was closed, or -1 when it ended during initialisation because the
+    // host is not running.
+    int DoModal();
+    // The initialisation on its own, for the start-up and for tests.
+    InitResult OnInitDialog();
+
+    // Controls of template 102.
+    QCheckBox* m_chkUStId = nullptr;                 // 1003
+    CDMEdit* m_editUStLuxemburg = nullptr;           // 1004
+    CCheckEdit* m_editGegenkonto = nullptr;          // 1013
+    QCheckBox* m_chkPowerseller = nullptr;           // 1014
+    CDMEdit* m_editFesteGebuehr = nullptr;           // 1015
+    CDMEdit* m_editUeberwiesen = nullptr;            // 1010
+    platform::DatePicker* m_dateBuchungsdatum = nullptr; // 1026
+    QComboBox* m_comboBelegkreis = nullptr;          // 1032
+    QLineEdit* m_editBuchungstext = nullptr;         // 1025
+    CCheckEdit* m_editGeldkonto = nullptr;           // 1005
+    CReportCtrl* m_listVerkaeufe = nullptr;          // 1006
+    QPushButton* m_btnAendern = nullptr;             // 1008
+    QPushButton* m_btnLoeschen = nullptr;            // 1009
+    QPushButton* m_btnBuchen = nullptr;              // 1002
+    QLineEdit* m_editSummeFesteGebuehren = nullptr;  // 1016
+    CDMEdit* m_editSummeSummen = nullptr;            // 1011
+    CDMEdit* m_editRestbetrag = nullptr;             // 1012
+    CDMEdit* m_editSummeGebuehren = nullptr;         // 1019
+
+    QIcon m_hIcon;
+    CLDString m_ldFesteGebuehr{0.99};
+    CLDString m_ldUStLuxemburg{15.0};
+    CLDString m_ldFesteGebuehrGemerkt{0.0};
+    CLDString m_ldUStLuxemburgGemerkt{0.0};
+    CLDString m_ldUeberwiesen{0.0};
+    CLDString m_ldSummeSummen{0.0};
+    CLDString m_ldSummeFesteGebuehren{0.0};
+    CLDString m_ldRestbetrag{0.0};
+    CLDString m_ldSummeGebuehren{0.0};
+    QString m_strGeldkonto = QStringLiteral("1200");
+    QString m_strGegenkontoUStId = QStringLiteral("3125");
+    QString m_strGegenkonto = QStringLiteral("3100");
+    QString m_strSettingsPath;
+    HostDocument m_dispDocument;
+    HostBookingInterface m_dispBooking;
+
+    QList<CVerkaufData> m_arrVerkaeufe;
+
+    // Handlers, named after the events they answer.
+    void OnUStId();
+    void OnPowerseller();
+    void OnChangeUStLuxemburg();
+    void OnChangeFesteGebuehr();
+    void OnChangeUeberwiesen();
+    void OnChangeRestbetrag();
+    void OnListItemChanged();
+    void OnNeuerVerkauf();
+    void OnVerkaufAendern();
+    void OnVerkaufLoeschen();
+    void OnSplittbuchung();
+    void OnEinstellungen();
+    void OnEinstellungenZuruecksetzen();
+    void OnTipp();
+    void OnAbout();
+
+    // The sales list and the reconciliation.
+    void RecalcAllSales();
+    void RecalcTotals();
+    void UpdateButtons();
+    void ResetAfterPosting();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectHandlers();
+    void SetUpSalesList();
+    void ApplySettings();
+    InitResult AttachToHost();
+    void FillDocumentCircles();
+    void ShowWindowMenu(const QPoint& globalPos);
+
+    // Writes a field and runs its change handler even when the text stays
+    // the same, as a Windows edit reports every text set.
+    void SetFieldText(QLineEdit* field, const QString& text);
+    void SetSaleRow(int row, const CVerkaufData& verkauf);
+    int SelectedRow() const;
+    QString CurrentBelegkreis() const;
+
+    bool m_bInitialised = false;
+};

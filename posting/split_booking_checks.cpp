@@ -1,0 +1,131 @@
+#include "posting/split_booking_checks.h"
+
+#include "platform/message_box.h"
+#include "posting/account_number.h"
+#include "posting/host_booking_interface.h"
+#include "posting/host_document.h"
+
+namespace {
+
+// An account's presets that the host will not correct by itself: a tax rate
+// without the automatic function that would book the tax.
+bool HasTaxRateWithoutAutomatic(const HostAccountInfo& info) {
+    return info.automaticFunction == 0 && info.presetTaxRate != 0;
+}
+
+bool Refuse(const QString& text) {
+    platform::MessageBox(text);
+    return false;
+}
+
+} // namespace
+
+CSplitBookingChecks::CSplitBookingChecks(const HostDocument& document,
+                                         const HostBookingInterface& booking)
+    : m_document(document), m_booking(booking) {}
+
+CSplitBookingChecks::Result CSplitBookingChecks::Run(const SplitBookingInput& input) const {
+    if (input.ueberwiesen.IsZero()) {
+        Refuse(QStringLiteral("Der überwiesene Betrag von Amazon darf nicht 0,00 sein!"));
+        return Result::Refused;
+    }
+    if (input.summeGebuehren.IsZero()) {
+        Refuse(QStringLiteral("Die Summe aller Amazongebühren darf nicht 0,00 sein!"));
+        return Result::Refused;
+    }
+    bool feeAccountWarning = false;
+    if (!CheckFeeCounterAccount(input.gegenkonto, feeAccountWarning))
+        return Result::Refused;
+    bool listAccountWarning = false;
+    if (!CheckSaleAccounts(input.sales, listAccountWarning))
+        return Result::Refused;
+    ShowWarnings(feeAccountWarning, listAccountWarning, input.gegenkonto);
+    if (!CheckMoneyAccount(input.geldkonto))
+        return Result::Refused;
+    // One blank is a text: only a field with nothing in it is refused.
+    if (input.hauptbuchungstext.isEmpty()) {
+        Refuse(QStringLiteral("Bitte geben Sie einen Buchungstext ein!"));
+        return Result::RefusedAtBuchungstext;
+    }
+    if (!CheckBookingYear(input.buchungsdatum))
+        return Result::RefusedAtBuchungsdatum;
+    return Result::Passed;
+}
+
+bool CSplitBookingChecks::CheckFeeCounterAccount(const QString& text,
+                                                 bool& warnRevenueAccount) const {
+    const qint32 account = AccountNumber(text);
+    if (m_booking.AccountExists(account) == 0)
+        return Refuse(
+            QStringLiteral("Das Gegenkonto für die Amazongebühren '%1' existiert nicht!").arg(text));
+    const HostAccountInfo info = m_booking.GetAccountInfo(account);
+    if (info.result != 0)
+        return Refuse(QStringLiteral("Fehler beim Abrufen der Kontoinformationen für das "
+                                     "Gegenkonto für die Amazongebühren!"));
+    warnRevenueAccount = info.accountClass == 0 && HasTaxRateWithoutAutomatic(info);
+    return true;
+}
+
+bool CSplitBookingChecks::CheckSaleAccounts(const QList<CVerkaufData>& sales,
+                                            bool& warnListAccounts) const {
+    for (const CVerkaufData& sale : sales) {
+        const qint32 account = AccountNumber(sale.m_strKonto);
+        if (m_booking.AccountExists(account) == 0)
+            return Refuse(
+                QStringLiteral("Das Listenkonto '%1' existiert nicht!").arg(sale.m_strKonto));
+        const HostAccountInfo info = m_booking.GetAccountInfo(account);
+        if (info.result != 0)
+            return Refuse(QStringLiteral("Fehler beim Abrufen der Kontoinformationen für das "
+                                         "Konto '%1'!")
+                              .arg(sale.m_strKonto));
+        if (info.accountClass < 2 && HasTaxRateWithoutAutomatic(info))
+            warnListAccounts = true;
+    }
+    return true;
+}
+
+void CSplitBookingChecks::ShowWarnings(bool feeAccountWarning, bool listAccountWarning,
+                                       const QString& gegenkonto) {
+    const QString hint = QStringLiteral(
+        "\n\nSie müssen eventuell die Steuersätze im Buchhaltungsprogramm korrigieren");
+    if (feeAccountWarning && listAccountWarning)
+        platform::MessageBox(QStringLiteral("Einige Ihrer Konten sind Erfolgkonten mit "
+                                            "vorgegebenen Steuersätzen, aber ohne "
+                                            "Automatikfunktion") +
+                             hint);
+    else if (feeAccountWarning)
+        platform::MessageBox(QStringLiteral("Ihr angegebenes Gegenkonto für die Amazongebühren "
+                                            "'%1' ist ein Erlöskonto ohne Automatikfunktion!")
+                                 .arg(gegenkonto) +
+                             hint);
+    else if (listAccountWarning)
+        platform::MessageBox(QStringLiteral("Einige Ihrer Listenkonten sind Erfolgskonten mit "
+                                            "vorgegebenen Steuersätzen, aber ohne "
+                                            "Automatikfunktion") +
+                             hint);
+}
+
+bool CSplitBookingChecks::CheckMoneyAccount(const QString& text) const {
+    const qint32 account = AccountNumber(text);
+    if (m_booking.AccountExists(account) == 0)
+        return Refuse(QStringLiteral("Das Geldkonto '%1' existiert nicht!").arg(text));
+    const HostAccountInfo info = m_booking.GetAccountInfo(account);
+    if (info.result != 0)
+        return Refuse(QStringLiteral("Fehler beim Abrufen der Kontoinformationen des Geldkontos!"));
+    if (info.accountKind != 5 || info.accountClass != 2)
+        return Refuse(
+            QStringLiteral("Das angegebene Geldkonto '%1' muss ein 'neutrales Finanzkonto' sein!")
+                .arg(text));
+    return true;
+}
+
+bool CSplitBookingChecks::CheckBookingYear(const QDate& buchungsdatum) const {
+    const int hostYear = m_document.GetBookingYear();
+    const int bookingYear = buchungsdatum.isValid() ? buchungsdatum.year() : -1;
+    if (hostYear == bookingYear)
+        return true;
+    return Refuse(QStringLiteral("Buchungsjahr im Buchhaltungsprogramm '%1' stimmt nicht mit dem "
+                                 "Jahr der Buchung '%2' überein!")
+                      .arg(hostYear)
+                      .arg(bookingYear));
+}

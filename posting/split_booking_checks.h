@@ -1,0 +1,51 @@
+#pragma once
+
+#include "money/ldstring.h"
+#include "sales/verkauf_data.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class HostDocument;
+class HostBookingInterface;
+
+// What the posting button reads from the main dialog at the time of the click.
+struct SplitBookingInput {
+    CLDString ueberwiesen;      // payout, field 1010
+    CLDString summeGebuehren;   // sum of all Amazon fees, field 1019
+    QString gegenkonto;         // fee counter account, field 1013
+    QString geldkonto;          // money account, field 1005
+    QString hauptbuchungstext;  // main booking text, field 1025
+    QDate buchungsdatum;        // invalid when the picker holds no valid date
+    QList<CVerkaufData> sales;  // the product sales in list order
+};
+
+// The checks that must all pass before a split booking goes to the host,
+// in their fixed order. Each refusal tells the user why in a message box;
+// the caller moves the focus where the result says.
+class CSplitBookingChecks {
+public:
+    enum class Result {
+        Passed,
+        Refused,                  // stop, focus stays
+        RefusedAtBuchungstext,    // stop, focus to the main booking text
+        RefusedAtBuchungsdatum,   // stop, focus to the date picker
+    };
+
+    CSplitBookingChecks(const HostDocument& document, const HostBookingInterface& booking);
+
+    // Host errors (AutomationError) pass through to the caller's boundary.
+    Result Run(const SplitBookingInput& input) const;
+
+private:
+    bool CheckFeeCounterAccount(const QString& text, bool& warnRevenueAccount) const;
+    bool CheckSaleAccounts(const QList<CVerkaufData>& sales, bool& warnListAccounts) const;
+    static void ShowWarnings(bool feeAccountWarning, bool listAccountWarning,
+                             const QString& gegenkonto);
+    bool CheckMoneyAccount(const QString& text) const;
+    bool CheckBookingYear(const QDate& buchungsdatum) const;
+
+    const HostDocument& m_document;
+    const HostBookingInterface& m_booking;
+};
