@@ -1,4 +1,4 @@
-# Entry points for a newcomer: `make test` and (later) `make run`.
+# Entry points for a newcomer: `make run` and `make test`.
 BUILD_DIR ?= build
 PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev \
 	qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev \
@@ -7,7 +7,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev \
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test bench clean
+.PHONY: all deps configure build test bench run clean
 
 all: build
 
@@ -32,6 +32,10 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The program beside the fibulon stand-in with the demo books.
+run: build
+	bash scripts/run.sh
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done

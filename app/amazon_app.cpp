@@ -9,6 +9,7 @@
 #include "resources/string_table.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 CAmazonApp::CAmazonApp(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -16,6 +17,8 @@ CAmazonApp::CAmazonApp(int& argc, char** argv) : QApplication(argc, argv) {}
 int CAmazonApp::InitInstance() {
     platform::InstallWidgetPlatform();
     LoadGermanTranslations();
+    // Dates, numbers and sorting as a German desktop shows them.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     ProgramPath().ShowPendingWarning();
 
     // The session bus stands where the automation libraries stood: without
