@@ -1,6 +1,10 @@
 #pragma once
 
+#include "controls/check_edit.h"
+#include "controls/dm_edit.h"
+#include "controls/report_ctrl.h"
 #include "money/ldstring.h"
+#include "platform/widgets/date_picker.h"
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
 #include "sales/verkauf_data.h"
@@ -10,16 +14,10 @@
 #include <QList>
 #include <QString>
 
-class CCheckEdit;
-class CDMEdit;
-class CReportCtrl;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-namespace platform {
-class DatePicker;
-}
 
 // The module's main window: fee rules, the payout, the list of product
 // sales with the reconciliation down to a remaining amount of 0,00, and the

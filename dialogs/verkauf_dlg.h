@@ -1,13 +1,13 @@
 #pragma once
 
+#include "controls/check_edit.h"
+#include "controls/dm_edit.h"
 #include "money/ldstring.h"
 #include "sales/verkauf_data.h"
 
 #include <QDialog>
 #include <QStringList>
 
-class CCheckEdit;
-class CDMEdit;
 class HostBookingInterface;
 class QCheckBox;
 class QComboBox;

@@ -1,0 +1,87 @@
+#include "support/dialog_driver.h"
+
+#include "dialogs/amazon_dlg.h"
+#include "dialogs/verkauf_dlg.h"
+#include "controls/check_edit.h"
+#include "controls/dm_edit.h"
+#include "controls/report_ctrl.h"
+#include "resources/resource_ids.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+ModalDriver::ModalDriver(int timeoutMs) {
+    m_poll.setInterval(10);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(timeoutMs);
+    QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+        m_timedOut = true;
+        m_actions.clear();
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+}
+
+ModalDriver::~ModalDriver() = default;
+
+void ModalDriver::Schedule(std::function<bool(QWidget*)> action) {
+    m_actions.push_back(std::move(action));
+    m_poll.start();
+    m_watchdog.start();
+}
+
+void ModalDriver::Poll() {
+    if (m_actions.empty()) {
+        m_poll.stop();
+        m_watchdog.stop();
+        return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    auto action = m_actions.front();
+    if (action(modal))
+        m_actions.erase(m_actions.begin());
+}
+
+bool ModalDriver::AllRan() const {
+    return m_actions.empty() && !m_timedOut;
+}
+
+void TypeInto(QLineEdit* field, const QString& text) {
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+void FillVerkaufDlg(CVerkaufDlg* dlg, const SaleInput& sale) {
+    if (sale.kategorie >= 0) {
+        dlg->m_comboKategorie->setCurrentIndex(sale.kategorie);
+        Q_EMIT dlg->m_comboKategorie->activated(sale.kategorie);
+    }
+    auto type = [](QLineEdit* field, const char* text) {
+        if (text)
+            TypeInto(field, QString::fromUtf8(text));
+    };
+    type(dlg->m_editAbschlussgebuehr, sale.abschlussgebuehr);
+    type(dlg->m_editProvision, sale.provision);
+    type(dlg->m_editVersandkosten, sale.versandkosten);
+    type(dlg->m_editVerkaufspreis, sale.verkaufspreis);
+    type(dlg->m_editBuchungstext, sale.buchungstext);
+    type(dlg->m_editKonto, sale.konto);
+    dlg->findChild<QPushButton*>(QString::number(res::IDOK))->click();
+}
+
+bool EnterSale(CAmazonDlg& dlg, const SaleInput& sale) {
+    const int before = dlg.m_listVerkaeufe->GetItemCount();
+    ModalDriver driver;
+    driver.OnNext<CVerkaufDlg>([sale](CVerkaufDlg* verkauf) { FillVerkaufDlg(verkauf, sale); });
+    dlg.findChild<QPushButton*>(QString::number(res::IDC_NEUER_VERKAUF))->click();
+    return driver.AllRan() && dlg.m_listVerkaeufe->GetItemCount() == before + 1;
+}
