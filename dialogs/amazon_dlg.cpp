@@ -17,6 +17,7 @@
 #include "posting/account_number.h"
 #include "posting/split_booking_checks.h"
 #include "resources/dialog_templates.h"
+#include "resources/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "sales/reconciliation.h"
@@ -42,7 +43,7 @@ using namespace res;
 
 CAmazonDlg::CAmazonDlg(QWidget* parent) : QDialog(parent) {
     BuildControls();
-    m_hIcon = QIcon(QStringLiteral(":/saldino/131.png"));
+    m_hIcon = LoadIcon(IDR_MAINFRAME);
     m_editGegenkonto->m_strAllowedChars = QStringLiteral("0123456789");
     m_editGeldkonto->m_strAllowedChars = QStringLiteral("0123456789");
     m_strSettingsPath = PrepareSettingsFile(ProgramPath());

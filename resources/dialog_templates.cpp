@@ -1,5 +1,6 @@
 #include "resources/dialog_templates.h"
 
+#include "resources/icons.h"
 #include "resources/resource_ids.h"
 
 namespace res {
@@ -14,7 +15,7 @@ constexpr unsigned kRight = platform::kRightAligned;
 constexpr unsigned kOutput = platform::kReadOnly | platform::kRightAligned | platform::kNoTabStop;
 
 const ControlTemplate kAboutControls[] = {
-    {kStaticId, Icon, u"131", 14, 14, 20, 20, platform::kStyleNone},
+    {kStaticId, Icon, u":/saldino/131.png", 14, 14, 20, 20, platform::kStyleNone},
     {kStaticId, Static, u"Amazon® Saldino, Version 1.0.01", 42, 14, 152, 8, platform::kNoPrefix},
     {IDOK, DefaultButton, u"OK", 144, 42, 50, 14, platform::kStyleNone},
 };
@@ -113,6 +114,7 @@ const ControlTemplate kVerkaufControls[] = {
 } // namespace
 
 const platform::DialogTemplate& AboutBoxTemplate() {
+    EnsureResourcesLoaded(); // the icon control names a compiled-in resource
     static const platform::DialogTemplate t{
         IDD_ABOUTBOX, u"Info über Saldino", u"MS Shell Dlg", 8, 201, 63, kAboutControls};
     return t;
