@@ -51,7 +51,9 @@ const ControlTemplate kSaldinoControls[] = {
     {kStaticId, Static, u"% USt. Luxemburg", 130, 15, 62, 8, 0},
     {kStaticId, Static, u"Geldkonto:", 385, 143, 36, 8, 0},
     {kStaticId, Static, u"Von Amazon® überwiesener Betrag", 50, 60, 116, 8, 0},
-    {kStaticId, Static, u"Abzüglich Summe der Summen in unten angezeigter Liste", 50, 78, 182, 8,
+    // 190 wide instead of 182: the platform's dialog font needs a little more
+    // room than the Windows one for this text.
+    {kStaticId, Static, u"Abzüglich Summe der Summen in unten angezeigter Liste", 50, 78, 190, 8,
      0},
     {kStaticId, Static,
      u"Restbetrag (muss nach Einstellung aller Verkäufe 0,00 sein, um die Buchung erzeugen zu "
