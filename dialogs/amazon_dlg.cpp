@@ -115,6 +115,9 @@ void CAmazonDlg::ConnectHandlers() {
 int CAmazonDlg::DoModal() {
     if (!m_bInitialised && OnInitDialog() == InitResult::HostNotRunning)
         return -1;
+    // Modal before the first show: exec() only makes a dialog modal when its
+    // own show() brings it up, and here the window is already visible.
+    setWindowModality(Qt::ApplicationModal);
     show();
     activateWindow(); // without a window manager nobody else gives the first window the focus
     return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
