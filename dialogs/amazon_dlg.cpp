@@ -495,6 +495,22 @@ void CAmazonDlg::OnSplittbuchung() {
 
 // --- Window -----------------------------------------------------------------
 
+// Without a window manager nobody hands the keyboard focus back when a box
+// or dialog above this one closes, and the user could not type on.
+bool CAmazonDlg::event(QEvent* event) {
+    // Queued: the closing window gives up the focus only after this event.
+    if (event->type() == QEvent::WindowUnblocked)
+        QMetaObject::invokeMethod(this, &CAmazonDlg::ActivateIfShown, Qt::QueuedConnection);
+    return QDialog::event(event);
+}
+
+// Unless another box has come up meanwhile, which has the focus then.
+void CAmazonDlg::ActivateIfShown() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (isVisible() && (!modal || modal == this))
+        activateWindow();
+}
+
 // Enter does nothing here (a focused push button is still pressed by it) and
 // Escape never closes the dialog: it ends only through its frame.
 void CAmazonDlg::keyPressEvent(QKeyEvent* event) {

@@ -107,10 +107,12 @@ public:
     void ResetAfterPosting();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void ActivateIfShown();
     void BuildControls();
     void ConnectHandlers();
     void SetUpSalesList();

@@ -12,8 +12,10 @@
 #include "resources/resource_ids.h"
 #include "settings/presets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -164,6 +166,22 @@ void CVerkaufDlg::Recalc() {
     m_editBrutto->setText(gross);
     m_editGebuehren->setText(fees);
     m_editSumme->setText(net);
+}
+
+// A refusal's message box closes without a window manager to hand the
+// keyboard focus back; the account field that the refusal focuses needs it.
+bool CVerkaufDlg::event(QEvent* event) {
+    // Queued: the closing window gives up the focus only after this event.
+    if (event->type() == QEvent::WindowUnblocked)
+        QMetaObject::invokeMethod(this, &CVerkaufDlg::ActivateIfShown, Qt::QueuedConnection);
+    return QDialog::event(event);
+}
+
+// Unless another box has come up meanwhile, which has the focus then.
+void CVerkaufDlg::ActivateIfShown() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (isVisible() && (!modal || modal == this))
+        activateWindow();
 }
 
 void CVerkaufDlg::accept() {

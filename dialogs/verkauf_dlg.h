@@ -43,6 +43,12 @@ public:
 public Q_SLOTS:
     void accept() override;
 
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void ActivateIfShown();
+
 private:
     void BuildControls();
     void ConnectHandlers();
