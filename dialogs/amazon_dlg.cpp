@@ -31,11 +31,14 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -110,6 +113,11 @@ void CAmazonDlg::ConnectHandlers() {
     connect(button(IDC_EINSTELLUNGEN_ZURUECKSETZEN), &QPushButton::clicked, this,
             &CAmazonDlg::OnEinstellungenZuruecksetzen);
     connect(button(IDC_TIPP), &QPushButton::clicked, this, &CAmazonDlg::OnTipp);
+    // A shortcut, not a key handler: it comes before the focused field, which
+    // would otherwise take Alt+Space as a blank or a check-box toggle.
+    auto* windowMenu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(windowMenu, &QShortcut::activated, this,
+            [this] { ShowWindowMenu(mapToGlobal(QPoint(0, 0))); });
 }
 
 int CAmazonDlg::DoModal() {
@@ -524,25 +532,25 @@ void CAmazonDlg::keyPressEvent(QKeyEvent* event) {
             button->click();
         event->accept();
         return;
-    case Qt::Key_Space:
-        if (event->modifiers() == Qt::AltModifier) {
-            ShowWindowMenu(mapToGlobal(QPoint(0, 0)));
-            event->accept();
-            return;
-        }
-        break;
     default:
         break;
     }
     QDialog::keyPressEvent(event);
 }
 
+// Only the dialog's own surface (its free area, labels and frames) offers the
+// window menu; a right click on a field, button or the list is theirs.
 void CAmazonDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QWidget* child = childAt(event->pos());
+    if (child && !qobject_cast<QLabel*>(child) && !qobject_cast<QGroupBox*>(child)) {
+        event->ignore();
+        return;
+    }
     ShowWindowMenu(event->globalPos());
 }
 
-// The window menu of the dialog (Alt+Space or a right click on the dialog's
-// free area): closing, and after a separator the About box.
+// The window menu of the dialog (Alt+Space anywhere in the dialog, or a right
+// click on its free area): closing, and after a separator the About box.
 void CAmazonDlg::ShowWindowMenu(const QPoint& globalPos) {
     QMenu menu(this);
     menu.addAction(QStringLiteral("Schließen"), this, &QDialog::close);
