@@ -54,10 +54,19 @@ bool ModalDriver::AllRan() const {
 void TypeInto(QLineEdit* field, const QString& text) {
     field->setFocus(Qt::TabFocusReason);
     field->selectAll();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
+        return;
+    }
+    for (QChar c : text) {
+        // QTest maps only ASCII characters to keys; others ("Ä") arrive as
+        // the text of a key that has no code of its own, as from a keyboard
+        // layout or an input method.
+        if (c.unicode() < 0x80)
+            QTest::keyClick(field, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 void FillVerkaufDlg(CVerkaufDlg* dlg, const SaleInput& sale) {
