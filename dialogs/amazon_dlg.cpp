@@ -89,6 +89,10 @@ void CAmazonDlg::BuildControls() {
     m_editRestbetrag = builder.Control<CDMEdit>(IDC_RESTBETRAG);
     m_editSummeGebuehren = builder.Control<CDMEdit>(IDC_SUMME_GEBUEHREN);
     m_dateBuchungsdatum->setDate(QDate::currentDate());
+    // The dialog has no default button: Enter presses only the button that
+    // has the focus (keyPressEvent), so none may look like the default one.
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        button->setAutoDefault(false);
 }
 
 void CAmazonDlg::ConnectHandlers() {
