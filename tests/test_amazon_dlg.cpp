@@ -13,6 +13,7 @@
 #include "support/dialog_driver.h"
 #include "support/private_bus.h"
 #include "support/qt_printers.h"
+#include "support/recording_file_opener.h"
 #include "support/scripted_presenter.h"
 #include "support/temp_environment.h"
 
@@ -458,6 +459,22 @@ INSTANTIATE_TEST_SUITE_P(
         // The counter account follows the percentage, not the box.
         SettingsCase{"VatZeroWithoutVatId", "USt_Luxemburg=0,00\n", false, "0,00", "3125", false, "0,99"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AmazonDlgTest, SettingsButtonsOpenAndResetTheUsersFile) {
+    Open();
+    RecordingFileOpener opener;
+    QTest::mouseClick(Button(IDC_EINSTELLUNGEN), Qt::LeftButton);
+    EXPECT_EQ(opener.opened(), QStringList{env.settingsPath()});
+
+    ASSERT_TRUE(WriteFileBytes(env.settingsPath(), "[Amazon® Marketplace® Saldino]\nGeldkonto=1000\n"));
+    boxes.clear();
+    boxes.AnswerNext(platform::IDYES);
+    QTest::mouseClick(Button(IDC_EINSTELLUNGEN_ZURUECKSETZEN), Qt::LeftButton);
+    ASSERT_FALSE(boxes.requests().empty());
+    EXPECT_EQ(boxes.requests()[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(ReadFileBytes(env.settingsPath()), Settings());
+    EXPECT_EQ(dlg->m_editGeldkonto->text(), QStringLiteral("1200")); // nothing is read again
+}
 
 // --- List -----------------------------------------------------------------------
 
