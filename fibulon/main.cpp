@@ -77,7 +77,8 @@ int CheckData(const QString& dataFolder) {
     return kExitOk;
 }
 
-int Serve(const QString& booksPath, const QString& dataFolder, bool killWhileStoring) {
+int Serve(const QString& booksPath, const QString& dataFolder, bool killWhileStoring,
+          int killOnCall) {
     QString error;
     const auto books = fibulon::Books::Load(booksPath, &error);
     if (!books) {
@@ -99,6 +100,7 @@ int Serve(const QString& booksPath, const QString& dataFolder, bool killWhileSto
         return kExitBus;
     }
     fibulon::BookingObject booking(*books, store);
+    booking.SetKillOnCall(killOnCall);
     fibulon::DocumentObject document(*books, QString::fromLatin1(fibulon::BookingObject::kPath));
     new fibulon::AutomationAdaptor(&booking, bus);
     new fibulon::AutomationAdaptor(&document, bus);
@@ -153,7 +155,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption killOption(
         QStringLiteral("kill-while-storing"),
         QStringLiteral("Für Absturztests: mitten im Speichern einer Buchung abbrechen."));
-    parser.addOptions({booksOption, dataOption, listOption, checkOption, killOption});
+    const QCommandLineOption killOnCallOption(
+        QStringLiteral("kill-on-call"),
+        QStringLiteral("Für Absturztests: abbrechen, sobald die Buchungsschnittstelle mit dieser "
+                       "Dispatch-Id aufgerufen wird."),
+        QStringLiteral("ID"));
+    parser.addOptions(
+        {booksOption, dataOption, listOption, checkOption, killOption, killOnCallOption});
     parser.process(app);
 
     const QString dataFolder =
@@ -166,5 +174,12 @@ int main(int argc, char** argv) {
         Print(stderr, QStringLiteral("Bitte die Buchhaltungsdatei mit --books angeben.\n"));
         return kExitUsage;
     }
-    return Serve(parser.value(booksOption), dataFolder, parser.isSet(killOption));
+    bool killOnCallValid = true;
+    const int killOnCall =
+        parser.isSet(killOnCallOption) ? parser.value(killOnCallOption).toInt(&killOnCallValid) : 0;
+    if (!killOnCallValid) {
+        Print(stderr, QStringLiteral("--kill-on-call erwartet eine Dispatch-Id.\n"));
+        return kExitUsage;
+    }
+    return Serve(parser.value(booksOption), dataFolder, parser.isSet(killOption), killOnCall);
 }
