@@ -16,6 +16,10 @@ CAmazonApp::CAmazonApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
 int CAmazonApp::InitInstance() {
     platform::InstallWidgetPlatform();
+    return StartUp();
+}
+
+int CAmazonApp::StartUp() {
     LoadGermanTranslations();
     // Dates, numbers and sorting as a German desktop shows them.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -39,11 +43,13 @@ int CAmazonApp::InitInstance() {
 
 // Standard buttons ("Ja", "Nein", "Abbrechen") and Qt's own texts in German,
 // whatever language the desktop speaks: everything the user sees is German.
+// Loaded once per process, however often the start-up runs.
 void CAmazonApp::LoadGermanTranslations() {
-    auto* translator = new QTranslator(this);
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return;
+    translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QStringLiteral("qtbase_de"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
-    else
-        delete translator;
 }

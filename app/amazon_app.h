@@ -17,9 +17,16 @@ public:
 
     CAmazonApp(int& argc, char** argv);
 
-    // Runs the start-up sequence and the main dialog; returns the exit code.
+    // Puts the real message boxes, sound and file opener in place, then runs
+    // StartUp(); returns the exit code.
     int InitInstance();
 
+    // The start-up sequence proper, on whatever application object exists:
+    // German texts, the bus, the names, the main dialog run modally. Returns
+    // the exit code. Tests run it inside their own application object with
+    // their own message boxes.
+    static int StartUp();
+
 private:
-    void LoadGermanTranslations();
+    static void LoadGermanTranslations();
 };
