@@ -51,19 +51,6 @@ SaleInput Sale(const char* preis, const char* text, const char* konto) {
 const SaleInput kVerkaufA{"20,00", "3,00", "15,00", "1,35", "Bestellung 1", "8400"};
 const SaleInput kVerkaufB{"12,49", "3,00", "15,00", "1,01", "Bestellung 2", "8400"};
 
-// TypeInto for any text: QTest can click only ASCII keys, so other characters
-// arrive as key events that carry their text, as a keyboard layout sends them.
-void TypeAnyText(QLineEdit* field, const QString& text) {
-    field->setFocus(Qt::TabFocusReason);
-    field->selectAll();
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(field, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 QString Today() {
     return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -114,7 +101,7 @@ public:
         dlg->m_comboBelegkreis->setCurrentIndex(
             circle.isEmpty() ? -1 : dlg->m_comboBelegkreis->findText(circle));
         ASSERT_EQ(dlg->m_comboBelegkreis->currentText(), circle);
-        TypeAnyText(dlg->m_editBuchungstext, text);
+        TypeInto(dlg->m_editBuchungstext, text);
     }
 
     // The worked example, typed in up to the click on the posting button.
