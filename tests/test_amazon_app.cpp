@@ -1,0 +1,96 @@
+// The start-up sequence and the three ways the program ends, run inside the
+// test's own application object with scripted message boxes.
+#include "app/amazon_app.h"
+#include "controls/report_ctrl.h"
+#include "dialogs/amazon_dlg.h"
+#include "platform/message_box.h"
+#include "resources/resource_ids.h"
+#include "resources/string_table.h"
+#include "support/dialog_driver.h"
+#include "support/private_bus.h"
+#include "support/qt_printers.h"
+#include "support/scripted_presenter.h"
+#include "support/temp_environment.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kNichtLauffaehig = QStringLiteral(
+    "Dieses Programm ist ein Zusatzmodul des Buchhaltungsprogramms 'fibulon.exe' und nicht "
+    "selbständig lauffähig.");
+
+// Main dialogs that exist right now, and how many of them are on screen.
+int MainDialogs(bool visibleOnly) {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CAmazonDlg*>(widget) && (!visibleOnly || widget->isVisible()))
+            ++count;
+    }
+    return count;
+}
+
+TEST(AmazonAppStartUp, WithoutSessionBusShowsString100AndNoWindow) {
+    // The test main points the session bus at a socket that does not exist.
+    TempEnvironment env;
+    ScriptedPresenter boxes;
+    int dialogsWhileBoxUp = -1;
+    boxes.OnNextBox([&] { dialogsWhileBoxUp = MainDialogs(false); });
+    EXPECT_EQ(CAmazonApp::StartUp(), CAmazonApp::kExitNoBus);
+    EXPECT_EQ(boxes.texts(), QStringList{res::LoadString(res::IDS_OLE_INIT_FAILED)});
+    EXPECT_EQ(boxes.texts().value(0),
+              QStringLiteral("OLE-Initialisierungsfehler. Stellen Sie sicher, dass die "
+                             "OLE-Bibliotheken in der richtigen Version vorliegen."));
+    EXPECT_EQ(boxes.requests().at(0).caption, QStringLiteral("Saldino für Amazon® Marketplace"));
+    EXPECT_EQ(dialogsWhileBoxUp, 0);
+    EXPECT_EQ(MainDialogs(false), 0);
+}
+
+TEST(AmazonAppStartUp, HostRegisteredButNotRunningEndsWithCode1BeforeTheDialogShows) {
+    TempEnvironment env;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Start(HostState::RegisteredNotRunning));
+    ScriptedPresenter boxes;
+    int visibleWhileBoxUp = -1;
+    boxes.OnNextBox([&] { visibleWhileBoxUp = MainDialogs(true); });
+    EXPECT_EQ(CAmazonApp::StartUp(), CAmazonApp::kExitHostNotRunning);
+    EXPECT_EQ(boxes.texts(), QStringList{kNichtLauffaehig});
+    EXPECT_EQ(visibleWhileBoxUp, 0);
+    EXPECT_EQ(MainDialogs(false), 0);
+    // Asking never starts the host.
+    EXPECT_FALSE(bus.IsHostRunning());
+}
+
+// Closing the main dialog ends the program with 0 and asks nothing, whatever
+// the list holds.
+TEST(AmazonAppStartUp, ClosingTheMainDialogEndsWithCode0) {
+    TempEnvironment env;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Start());
+    ScriptedPresenter boxes;
+    bool modal = false;
+    int rows = 0;
+    ModalDriver driver(20000);
+    driver.OnNext<CAmazonDlg>([&](CAmazonDlg* dlg) {
+        modal = dlg->isModal() && dlg->isVisible();
+        EXPECT_TRUE(EnterSale(*dlg, {"20,00", "3,00", "15,00", "1,35", "Bestellung 1", "8400"}));
+        rows = dlg->m_listVerkaeufe->GetItemCount();
+        dlg->close();
+    });
+    EXPECT_EQ(CAmazonApp::StartUp(), CAmazonApp::kExitClosed);
+    EXPECT_TRUE(driver.AllRan());
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(MainDialogs(false), 0);
+
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("quendel"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Saldino für Amazon® Marketplace"));
+    // Qt's own texts (the buttons of every box) are German.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Nein"));
+}
+
+} // namespace
