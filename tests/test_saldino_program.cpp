@@ -1,0 +1,220 @@
+// The built saldino program itself, started as a user starts it, under Xvfb:
+// the three ways it ends give their exit codes, with or without arguments on
+// the command line. The boxes are answered and the dialog is closed with the
+// keyboard through xdotool.
+#include "support/private_bus.h"
+#include "support/qt_printers.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kSaldino = QStringLiteral(SALDINO_OUTPUT_DIR "/saldino");
+constexpr int kTimeoutMs = 15000;
+
+// An X server of the test's own, on the first free display.
+class XvfbDisplay {
+public:
+    ~XvfbDisplay() {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(kTimeoutMs);
+        }
+    }
+
+    bool Start() {
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                               QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start();
+        if (!m_server.waitForStarted(kTimeoutMs))
+            return false;
+        QDeadlineTimer deadline(kTimeoutMs);
+        while (!m_server.canReadLine() && !deadline.hasExpired())
+            m_server.waitForReadyRead(100);
+        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
+        if (number.isEmpty())
+            return false;
+        m_display = u':' + number;
+        return true;
+    }
+
+    const QString& Name() const { return m_display; }
+
+    // xdotool on this display; its output, trimmed.
+    QString Xdotool(const QStringList& arguments) const {
+        QProcess xdotool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        xdotool.waitForFinished(kTimeoutMs);
+        return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+enum class Situation { NoBus, HostRegisteredNotRunning, HostRunning };
+
+struct ExitCase {
+    const char* name;
+    Situation situation;
+    // Keys that end the program once its first window is up.
+    QStringList keys;
+    // The first window is a box (else the main dialog).
+    bool firstWindowIsBox;
+    int exitCode;
+};
+
+struct Arguments {
+    const char* name;
+    QStringList arguments;
+};
+
+class SaldinoProgram
+    : public ::testing::TestWithParam<std::tuple<ExitCase, Arguments>> {
+public:
+    static void SetUpTestSuite() {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return;
+        s_display = std::make_unique<XvfbDisplay>();
+        if (!s_display->Start())
+            s_display.reset();
+    }
+    static void TearDownTestSuite() { s_display.reset(); }
+
+protected:
+    // The visible windows of the process; waits until there is at least one.
+    QStringList WaitForWindows(qint64 pid) {
+        QDeadlineTimer deadline(kTimeoutMs);
+        while (!deadline.hasExpired()) {
+            const QString found = s_display->Xdotool(
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(pid)});
+            if (!found.isEmpty())
+                return found.split(u'\n');
+            QThread::msleep(50);
+        }
+        return {};
+    }
+
+    // Height in pixels of a window.
+    int WindowHeight(const QString& window) {
+        const QString geometry =
+            s_display->Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                window});
+        for (const QString& line : geometry.split(u'\n')) {
+            if (line.startsWith(QStringLiteral("HEIGHT=")))
+                return line.mid(7).toInt();
+        }
+        return -1;
+    }
+
+    static std::unique_ptr<XvfbDisplay> s_display;
+};
+
+std::unique_ptr<XvfbDisplay> SaldinoProgram::s_display;
+
+TEST_P(SaldinoProgram, EndsWithTheExitCodeOfItsWay) {
+    if (!s_display)
+        GTEST_SKIP() << "no Xvfb or xdotool";
+    const auto& [way, args] = GetParam();
+
+    PrivateBus bus;
+    QTemporaryDir user;
+    QProcessEnvironment env;
+    if (way.situation == Situation::NoBus) {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=%1/no-bus").arg(user.path()));
+        env.insert(QStringLiteral("HOME"), user.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.path() + QStringLiteral("/config"));
+    } else {
+        ASSERT_TRUE(bus.Start(way.situation == Situation::HostRunning
+                                  ? HostState::Running
+                                  : HostState::RegisteredNotRunning));
+        env = bus.ProcessEnvironment();
+    }
+    env.insert(QStringLiteral("DISPLAY"), s_display->Name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    QProcess saldino;
+    saldino.setProcessEnvironment(env);
+    saldino.setStandardOutputFile(QProcess::nullDevice());
+    saldino.setStandardErrorFile(QProcess::nullDevice());
+    saldino.start(kSaldino, args.arguments);
+    ASSERT_TRUE(saldino.waitForStarted(kTimeoutMs));
+
+    const QStringList windows = WaitForWindows(saldino.processId());
+    ASSERT_EQ(windows.size(), 1) << windows.join(u' ').toStdString();
+    // A box is a few lines high; the main dialog several hundred pixels.
+    const int height = WindowHeight(windows[0]);
+    if (way.firstWindowIsBox) {
+        EXPECT_LT(height, 200);
+    } else {
+        EXPECT_GT(height, 400);
+    }
+
+    // No window manager here: the window gets the keyboard explicitly.
+    s_display->Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows[0]});
+    for (const QString& key : way.keys) {
+        s_display->Xdotool({QStringLiteral("key"), key});
+        QThread::msleep(200);
+    }
+    const bool finished = saldino.waitForFinished(kTimeoutMs);
+    if (!finished) {
+        saldino.kill();
+        saldino.waitForFinished(kTimeoutMs);
+    }
+    ASSERT_TRUE(finished) << "saldino did not end";
+    EXPECT_EQ(saldino.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(saldino.exitCode(), way.exitCode);
+    if (way.situation == Situation::HostRegisteredNotRunning) {
+        EXPECT_FALSE(bus.IsHostRunning()) << "saldino started the host";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SaldinoProgram,
+    ::testing::Combine(
+        ::testing::Values(
+            // String 100 in a box, no main dialog.
+            ExitCase{"NoBus", Situation::NoBus, {QStringLiteral("Return")}, true, 2},
+            ExitCase{"HostNotRunning",
+                     Situation::HostRegisteredNotRunning,
+                     {QStringLiteral("Return")},
+                     true,
+                     1},
+            // Closed through the window menu (Alt+Space, "Schließen").
+            ExitCase{"Closed",
+                     Situation::HostRunning,
+                     {QStringLiteral("alt+space"), QStringLiteral("Down"), QStringLiteral("Return")},
+                     false,
+                     0}),
+        ::testing::Values(
+            Arguments{"NoArguments", {}},
+            Arguments{"Arguments",
+                      {QStringLiteral("--help"), QStringLiteral("/Embedding"),
+                       QStringLiteral("--books"), QStringLiteral("/nonexistent/other.ini"),
+                       QStringLiteral("-x"), QStringLiteral("datei.txt")}})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+} // namespace
