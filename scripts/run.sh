@@ -9,7 +9,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${SALDINO_BIN_DIR:-$root/build/bin}
-books=$(realpath "${1:-$bin/fibulon-demo.ini}")
+books=$(realpath -m "${1:-$bin/fibulon-demo.ini}")
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 data_dir=$data_home/saldino/fibulon
 service_dir=$data_home/dbus-1/services
