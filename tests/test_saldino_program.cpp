@@ -73,8 +73,10 @@ enum class Situation { NoBus, HostRegisteredNotRunning, HostRunning };
 struct ExitCase {
     const char* name;
     Situation situation;
-    // Keys that end the program once its first window is up.
+    // Keys that end the program once its first window is up; those in the
+    // menu go once a menu has opened above it.
     QStringList keys;
+    QStringList keysInMenu;
     // The first window is a box (else the main dialog).
     bool firstWindowIsBox;
     int exitCode;
@@ -99,18 +101,27 @@ public:
     static void TearDownTestSuite() { s_display.reset(); }
 
 protected:
-    // The visible windows of the process; waits until there is at least one.
-    QStringList WaitForWindows(qint64 pid) {
+    // The visible windows of the process; waits until there are at least count.
+    QStringList WaitForWindows(qint64 pid, int count = 1) {
         QDeadlineTimer deadline(kTimeoutMs);
+        QStringList windows;
         while (!deadline.hasExpired()) {
             const QString found = s_display->Xdotool(
                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                  QString::number(pid)});
-            if (!found.isEmpty())
-                return found.split(u'\n');
+            windows = found.isEmpty() ? QStringList() : found.split(u'\n');
+            if (windows.size() >= count)
+                break;
             QThread::msleep(50);
         }
-        return {};
+        return windows;
+    }
+
+    void PressKeys(const QStringList& keys) {
+        for (const QString& key : keys) {
+            s_display->Xdotool({QStringLiteral("key"), key});
+            QThread::msleep(100);
+        }
     }
 
     // Height in pixels of a window.
@@ -173,9 +184,10 @@ TEST_P(SaldinoProgram, EndsWithTheExitCodeOfItsWay) {
 
     // No window manager here: the window gets the keyboard explicitly.
     s_display->Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows[0]});
-    for (const QString& key : way.keys) {
-        s_display->Xdotool({QStringLiteral("key"), key});
-        QThread::msleep(200);
+    PressKeys(way.keys);
+    if (!way.keysInMenu.isEmpty()) {
+        ASSERT_EQ(WaitForWindows(saldino.processId(), 2).size(), 2) << "no menu opened";
+        PressKeys(way.keysInMenu);
     }
     const bool finished = saldino.waitForFinished(kTimeoutMs);
     if (!finished) {
@@ -195,16 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             // String 100 in a box, no main dialog.
-            ExitCase{"NoBus", Situation::NoBus, {QStringLiteral("Return")}, true, 2},
+            ExitCase{"NoBus", Situation::NoBus, {QStringLiteral("Return")}, {}, true, 2},
             ExitCase{"HostNotRunning",
                      Situation::HostRegisteredNotRunning,
                      {QStringLiteral("Return")},
+                     {},
                      true,
                      1},
             // Closed through the window menu (Alt+Space, "Schließen").
             ExitCase{"Closed",
                      Situation::HostRunning,
-                     {QStringLiteral("alt+space"), QStringLiteral("Down"), QStringLiteral("Return")},
+                     {QStringLiteral("alt+space")},
+                     {QStringLiteral("Down"), QStringLiteral("Return")},
                      false,
                      0}),
         ::testing::Values(
