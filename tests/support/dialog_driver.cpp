@@ -17,11 +17,16 @@ ModalDriver::ModalDriver(int timeoutMs) {
     QObject::connect(&m_poll, &QTimer::timeout, [this] { Poll(); });
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(timeoutMs);
+    // Only what opened after the driver: a dialog under test that is itself
+    // modal stays open.
+    m_baseModal = QApplication::activeModalWidget();
     QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
-        m_timedOut = true;
         m_actions.clear();
-        while (QWidget* modal = QApplication::activeModalWidget())
+        for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_baseModal;
+             modal = QApplication::activeModalWidget()) {
+            m_timedOut = true;
             modal->close();
+        }
     });
 }
 
@@ -34,9 +39,10 @@ void ModalDriver::Schedule(std::function<bool(QWidget*)> action) {
 }
 
 void ModalDriver::Poll() {
+    // The watchdog keeps running after the last action: a dialog that an
+    // action should have closed but did not (a refused OK) must still end.
     if (m_actions.empty()) {
         m_poll.stop();
-        m_watchdog.stop();
         return;
     }
     QWidget* modal = QApplication::activeModalWidget();

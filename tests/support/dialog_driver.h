@@ -3,6 +3,7 @@
 #include "sales/verkauf_data.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -16,8 +17,9 @@ class QLineEdit;
 
 // Drives modal dialogs from a test: the action runs as soon as a modal
 // widget of type T is up (polled from a timer, as the modal loop runs). A
-// watchdog closes whatever modal is still open after timeoutMs, so a broken
-// test fails instead of hanging. Call before the code that opens the dialog.
+// watchdog closes whatever modal it saw open after timeoutMs, so a broken
+// test fails instead of hanging (it keeps watching for as long as the driver
+// lives). Create it before the code that opens the dialog.
 class ModalDriver {
 public:
     explicit ModalDriver(int timeoutMs = 5000);
@@ -46,6 +48,7 @@ private:
     std::vector<std::function<bool(QWidget*)>> m_actions;
     QTimer m_poll;
     QTimer m_watchdog;
+    QPointer<QWidget> m_baseModal;
     bool m_timedOut = false;
 };
 
