@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Walks Saldino's windows as a screen reader sees them (AT-SPI) and prints
 role, name and value of every node: the main dialog, then the single-sale
 dialog opened through the "Neuer Verkauf" button's accessible action.
@@ -31,6 +31,15 @@ def value_of(node):
         return None
 
 
+def labelled_by(node):
+    names = []
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.append(relation.getTarget(i).name)
+    return names
+
+
 def walk(node, depth, unnamed):
     role = node.getRole()
     name = node.name or ""
@@ -46,10 +55,15 @@ def walk(node, depth, unnamed):
     line = "  " * depth + f"[{node.getRoleName()}] name={name!r}"
     if value is not None and role != pyatspi.ROLE_LABEL:
         line += f" value={value!r}"
+    labels = labelled_by(node)
+    if labels:
+        line += f" labelled-by={labels!r}"
     if flags:
         line += " (" + ", ".join(flags) + ")"
     print(line)
-    if role in INPUT_ROLES and not name.strip():
+    # Qt names a drop-down list after its current entry on Linux; a screen
+    # reader reads the label of its labelled-by relation with it.
+    if role in INPUT_ROLES and not name.strip() and not labels:
         unnamed.append(line.strip())
     if role in LEAF_CONTAINERS:
         if node.childCount:

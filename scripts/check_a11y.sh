@@ -18,7 +18,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-python3 -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi fehlt" >&2; exit 2; }
+PYTHON=${PYTHON:-/usr/bin/python3} # the Debian one, which has pyatspi
+"$PYTHON" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi fehlt" >&2; exit 2; }
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core fehlt" >&2; exit 2; }
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
@@ -50,6 +51,6 @@ SALDINO_BIN_DIR=$build/bin bash "$root/scripts/run.sh" >"$work/run.log" 2>&1 &
 pids+=("$!")
 
 status=0
-python3 "$root/scripts/a11y_tree.py" "$@" || status=$?
+"$PYTHON" "$root/scripts/a11y_tree.py" "$@" || status=$?
 [ "$status" -eq 0 ] || { echo "--- run.log"; cat "$work/run.log"; } >&2
 exit "$status"

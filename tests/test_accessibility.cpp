@@ -37,6 +37,14 @@ QString AccessibleText(QWidget* widget, QAccessible::Text what) {
     return iface ? iface->text(what) : QStringLiteral("<no interface>");
 }
 
+QStringList LabelledBy(QWidget* widget) {
+    QStringList names;
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget))
+        for (const auto& [label, relation] : iface->relations(QAccessible::Label))
+            names << label->text(QAccessible::Name);
+    return names;
+}
+
 QWidget* Control(const QWidget* dialog, int id) {
     return platform::FindControl<QWidget>(dialog, id);
 }
@@ -148,6 +156,9 @@ TEST(VerkaufDlgAccessibility, FieldsAreNamedByTheLabelBesideThem) {
                           {IDOK, "OK"},
                       });
     ExpectEveryInputNamed(&dlg, VerkaufTemplate());
+    // On Linux Qt names a drop-down list after its current entry; screen
+    // readers read the label through the "labelled by" relation.
+    EXPECT_EQ(LabelledBy(Control(&dlg, IDC_VK_KATEGORIE)), QStringList{QStringLiteral("Vorauswahl Produktkategorie:")});
     TypeInto(platform::FindControl<QLineEdit>(&dlg, IDC_VK_VERKAUFSPREIS), QStringLiteral("20,00"));
     EXPECT_EQ(AccessibleText(Control(&dlg, IDC_VK_BRUTTO), QAccessible::Value),
               platform::FindControl<QLineEdit>(&dlg, IDC_VK_BRUTTO)->text());
