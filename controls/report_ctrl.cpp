@@ -200,6 +200,10 @@ QString CReportCtrl::GetItemText(int row, int column) const {
     return m_pModel->Text(row, column);
 }
 
+const QString& CReportCtrl::ItemTextRef(int row, int column) const {
+    return m_pModel->Text(row, column);
+}
+
 int CReportCtrl::GetItemCount() const {
     return m_pModel->rowCount();
 }

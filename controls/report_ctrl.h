@@ -89,6 +89,9 @@ public:
     }
     bool SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;
+    // The cell's text without a copy, for loops over many rows; valid until
+    // the list next changes. An empty text outside the list.
+    const QString& ItemTextRef(int row, int column) const;
     int GetItemCount() const;
     bool DeleteItem(int row);
     int DeleteAllItems();

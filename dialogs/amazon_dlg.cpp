@@ -374,16 +374,19 @@ void CAmazonDlg::RecalcAllSales() {
 }
 
 void CAmazonDlg::RecalcTotals() {
-    QStringList sums, fees;
+    // Summed straight from the cells in list order, as ComputeTotals sums its
+    // lists: this runs on every keystroke in the payout field.
+    double sumOfSums = 0;
+    double sumOfFees = 0;
     const int rows = m_listVerkaeufe->GetItemCount();
     for (int row = 0; row < rows; ++row) {
-        sums << m_listVerkaeufe->GetItemText(row, 5);
-        fees << m_listVerkaeufe->GetItemText(row, 4);
+        sumOfSums += CLDString::ParseAmount(m_listVerkaeufe->ItemTextRef(row, 5));
+        sumOfFees += CLDString::ParseAmount(m_listVerkaeufe->ItemTextRef(row, 4));
     }
     int saleCount = 0;
     for (const CVerkaufData& verkauf : m_arrVerkaeufe)
         saleCount = std::max(saleCount, verkauf.m_nVerkaufNr);
-    const ReconciliationTotals totals = ComputeTotals(m_editUeberwiesen->text(), sums, fees,
+    const ReconciliationTotals totals = ComputeTotals(m_editUeberwiesen->text(), sumOfSums, sumOfFees,
                                                       saleCount, m_ldUStLuxemburg, m_ldFesteGebuehr);
     m_editSummeSummen->setText(totals.summeSummen);
     m_editSummeFesteGebuehren->setText(totals.summeFesteGebuehren);

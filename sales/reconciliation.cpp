@@ -3,7 +3,6 @@
 ReconciliationTotals ComputeTotals(const QString& ueberwiesen, const QStringList& sums,
                                    const QStringList& fees, int saleCount,
                                    const CLDString& vatPercent, const CLDString& festeGebuehr) {
-    const double payout = CLDString::ParseAmount(ueberwiesen);
     // Plain double sums, rounded only once at the end.
     double sumOfSums = 0;
     for (const QString& text : sums)
@@ -11,7 +10,13 @@ ReconciliationTotals ComputeTotals(const QString& ueberwiesen, const QStringList
     double sumOfFees = 0;
     for (const QString& text : fees)
         sumOfFees += CLDString::ParseAmount(text);
+    return ComputeTotals(ueberwiesen, sumOfSums, sumOfFees, saleCount, vatPercent, festeGebuehr);
+}
 
+ReconciliationTotals ComputeTotals(const QString& ueberwiesen, double sumOfSums, double sumOfFees,
+                                   int saleCount, const CLDString& vatPercent,
+                                   const CLDString& festeGebuehr) {
+    const double payout = CLDString::ParseAmount(ueberwiesen);
     ReconciliationTotals t;
     t.summeSummen = sumOfSums;
     // The fixed fee with VAT is rounded to cents before it is multiplied.

@@ -19,3 +19,9 @@ struct ReconciliationTotals {
 ReconciliationTotals ComputeTotals(const QString& ueberwiesen, const QStringList& sums,
                                    const QStringList& fees, int saleCount,
                                    const CLDString& vatPercent, const CLDString& festeGebuehr);
+
+// The same from the two columns already added up: each text parsed as a
+// double (CLDString::ParseAmount) and added in list order, unrounded.
+ReconciliationTotals ComputeTotals(const QString& ueberwiesen, double sumOfSums, double sumOfFees,
+                                   int saleCount, const CLDString& vatPercent,
+                                   const CLDString& festeGebuehr);

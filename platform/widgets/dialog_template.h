@@ -40,6 +40,7 @@ enum ControlStyle : unsigned {
 };
 
 inline constexpr int kStaticId = -1; // controls that nothing refers to
+inline constexpr int kLabelsNothing = 0; // a row that names no other control
 
 struct ControlTemplate {
     int id;            // objectName of the widget is the decimal id (none for kStaticId)
@@ -47,6 +48,11 @@ struct ControlTemplate {
     const char16_t* text;
     int x, y, cx, cy;  // dialog units
     unsigned style;
+    // On a label (Static row): the id of the control it stands beside. The
+    // control's accessible name becomes the label's text, the name a screen
+    // reader reads out for it, and the label becomes its buddy. Tables written
+    // without this column label nothing, as before.
+    int labelFor = kLabelsNothing;
 };
 
 // Rows in tab order: the order of the table is the order of the Tab key.

@@ -100,6 +100,12 @@ void KeepSorted(QComboBox* combo) {
                      });
 }
 
+// A label's text as the user sees it.
+QString ShownText(const ControlTemplate& control) {
+    const QString text = control.text ? QString::fromUtf16(control.text) : QString();
+    return (control.style & kNoPrefix) ? text : ResolvePrefixes(text).shown;
+}
+
 QString ShortDateFormatWithCentury() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
@@ -163,6 +169,7 @@ void DialogTemplateBuilder::Build(QDialog* dialog) {
     std::vector<QWidget*> inputs;
     std::vector<std::pair<QLabel*, size_t>> mnemonicLabels; // label, index of the next input
     std::vector<QWidget*> frames;
+    std::vector<NamingLabel> namingLabels;
     for (const ControlTemplate& control : m_template.controls) {
         QWidget* widget = CreateControl(control, dialog);
         if (control.id != kStaticId) {
@@ -180,6 +187,8 @@ void DialogTemplateBuilder::Build(QDialog* dialog) {
         if (control.kind == ControlKind::Static && label && control.text && !(control.style & kNoPrefix) &&
             ResolvePrefixes(QString::fromUtf16(control.text)).hasMnemonic)
             mnemonicLabels.emplace_back(label, inputs.size());
+        if (control.kind == ControlKind::Static && label && control.labelFor != kLabelsNothing)
+            namingLabels.push_back({label, control.labelFor, ShownText(control)});
     }
 
     for (QWidget* frame : frames)
@@ -191,6 +200,23 @@ void DialogTemplateBuilder::Build(QDialog* dialog) {
             label->setBuddy(inputs[next]);
         else
             label->setText(ResolvePrefixes(label->text()).shown);
+    }
+    NameControlsAfterLabels(namingLabels);
+}
+
+// Screen readers take a control's name from its accessible name; without one
+// an edit or list beside a plain label would be read out nameless. A name the
+// control's class has set already stays.
+void DialogTemplateBuilder::NameControlsAfterLabels(
+    const std::vector<NamingLabel>& namingLabels) const {
+    for (const auto& [label, id, name] : namingLabels) {
+        QWidget* control = m_widgets.value(id);
+        if (!control)
+            continue;
+        if (control->accessibleName().isEmpty())
+            control->setAccessibleName(name);
+        if (!label->buddy())
+            label->setBuddy(control);
     }
 }
 

@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QDialog;
+class QLabel;
 
 namespace platform {
 
@@ -53,7 +55,11 @@ QFont DialogTemplateFont(const DialogTemplate& dialogTemplate);
 //   them reachable by mouse only; kDisabled disables them;
 // - group boxes are put beneath the other controls, which they only frame;
 // - a label whose text has a mnemonic ("&Name") gives the focus to the next
-//   control of the table that takes input, as a Windows dialog does.
+//   control of the table that takes input, as a Windows dialog does;
+// - a label row with labelFor names that control: its accessible name (what a
+//   screen reader reads out) becomes the label's text, shown as written
+//   without '&' prefixes, and the label becomes its buddy. Buttons and check
+//   boxes are named by their own text and need no label.
 //
 // Drop-down lists: the height of the row is the height of the open list, so
 // the closed box takes its natural height. With kSorted the entries stay in
@@ -95,6 +101,12 @@ private:
     QWidget* CreateDefault(const ControlTemplate& control, QWidget* parent) const;
     void ApplyStyle(const ControlTemplate& control, QWidget* widget) const;
     void PlaceControl(const ControlTemplate& control, QWidget* widget) const;
+    struct NamingLabel {
+        QLabel* label;
+        int controlId; // the control the label stands beside
+        QString name;  // the label's text as shown
+    };
+    void NameControlsAfterLabels(const std::vector<NamingLabel>& namingLabels) const;
 
     const DialogTemplate& m_template;
     DialogBaseUnits m_units;
