@@ -7,6 +7,8 @@
 #include "support/private_bus.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr int kRounds = 10;
+constexpr int kRounds = 20;
 
 QProcessEnvironment g_environment;
 xcb_connection_t* g_x = nullptr;
@@ -62,13 +64,13 @@ bool WaitForMap(int timeoutMs) {
 
 // Milliseconds from starting the program to its first mapped window; a
 // negative value when it did not get there.
-double StartUntilMapped(const QString& program) {
+double StartUntilMapped(const QString& program, const QStringList& arguments = {}) {
     DrainEvents();
     QProcess process;
     process.setProcessEnvironment(g_environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto start = std::chrono::steady_clock::now();
-    process.start(program, {});
+    process.start(program, arguments);
     const bool mapped = process.waitForStarted(10000) && WaitForMap(20000);
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     process.kill();
@@ -139,6 +141,10 @@ int main(int argc, char** argv) {
     g_environment = bus.ProcessEnvironment();
     g_environment.insert(QStringLiteral("DISPLAY"), display);
     g_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString runtime = bus.TempPath() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    g_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
     // Warm the file cache for both programs before anything is measured.
     StartUntilMapped(kEmptyDialog);
@@ -161,6 +167,14 @@ int main(int argc, char** argv) {
     }
     std::printf("Alternating, median of %d: empty dialog %.1f ms, saldino %.1f ms, ratio %.2f\n",
                 kRounds, Median(empty), Median(saldino), Median(saldino) / Median(empty));
+
+    // For the record: most of the difference is what any dialog with text
+    // costs (fontconfig and the font database), not saldino's own work.
+    std::vector<double> withText;
+    for (int i = 0; i < kRounds; ++i)
+        withText.push_back(StartUntilMapped(kEmptyDialog, {QStringLiteral("--text")}));
+    std::printf("Dialog with one label, median of %d: %.1f ms; saldino / that %.2f\n", kRounds,
+                Median(withText), Median(saldino) / Median(withText));
     xcb_disconnect(g_x);
     xvfb.kill();
     xvfb.waitForFinished(5000);
