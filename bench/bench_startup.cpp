@@ -159,22 +159,20 @@ int main(int argc, char** argv) {
                     kRounds, Median(g_emptyMs), Median(g_saldinoMs),
                     Median(g_saldinoMs) / Median(g_emptyMs));
 
-    // Alternating starts, so that both see the same load of a shared machine.
-    std::vector<double> empty, saldino;
+    // Alternating starts, so that all see the same load of a shared machine.
+    // The dialog with one label shows that most of the difference is what
+    // any dialog with text costs (fontconfig and the font database), not
+    // saldino's own work.
+    std::vector<double> empty, withText, saldino;
     for (int i = 0; i < kRounds; ++i) {
         empty.push_back(StartUntilMapped(kEmptyDialog));
+        withText.push_back(StartUntilMapped(kEmptyDialog, {QStringLiteral("--text")}));
         saldino.push_back(StartUntilMapped(kSaldino));
     }
-    std::printf("Alternating, median of %d: empty dialog %.1f ms, saldino %.1f ms, ratio %.2f\n",
-                kRounds, Median(empty), Median(saldino), Median(saldino) / Median(empty));
-
-    // For the record: most of the difference is what any dialog with text
-    // costs (fontconfig and the font database), not saldino's own work.
-    std::vector<double> withText;
-    for (int i = 0; i < kRounds; ++i)
-        withText.push_back(StartUntilMapped(kEmptyDialog, {QStringLiteral("--text")}));
-    std::printf("Dialog with one label, median of %d: %.1f ms; saldino / that %.2f\n", kRounds,
-                Median(withText), Median(saldino) / Median(withText));
+    std::printf("Alternating, median of %d: empty dialog %.1f ms, dialog with one label %.1f ms, "
+                "saldino %.1f ms; ratio to the empty dialog %.2f, to the labelled one %.2f\n",
+                kRounds, Median(empty), Median(withText), Median(saldino),
+                Median(saldino) / Median(empty), Median(saldino) / Median(withText));
     xcb_disconnect(g_x);
     xvfb.kill();
     xvfb.waitForFinished(5000);
