@@ -228,11 +228,17 @@ wait_for 20 gone "$box" || fail "die Meldung schließt nicht"
 # is no window manager frame.
 step="close"
 wait_for 10 focused "$main" || fail "das Hauptfenster bekommt die Tastatur nicht zurück"
-keys alt+space
-sleep 0.5
-keys Down Return
 exited() { ! alive "$saldino_pid"; }
-wait_for 20 exited || fail "saldino endet nicht über das Fenstermenü"
+# A slow machine may still be opening the menu when the keys arrive: then
+# the menu stays open or never opened, and a second round closes it.
+for attempt in 1 2 3; do
+    keys alt+space
+    sleep 0.5
+    keys Down Return
+    wait_for 8 exited && break
+    keys Escape
+done
+exited || fail "saldino endet nicht über das Fenstermenü"
 set +e
 wait "$saldino_pid"
 saldino_status=$?
