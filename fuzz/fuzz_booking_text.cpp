@@ -1,0 +1,142 @@
+// The stand-in host's booking-text parser: the check PostBookingText makes
+// before anything is stored (CheckBookingText), on any text the bus can
+// carry, against a fixed set of books (booking year 2010).
+//
+// Properties:
+// - an accepted text has at least two lines of exactly twelve fields, known
+//   accounts, a booking date in the booking year, and its header amount
+//   equals the sum of the other amounts to the cent; what is handed on for
+//   storing is exactly those lines;
+// - a refused text hands nothing on (no lines, no circle, no number) and
+//   says why with one of the known error numbers;
+// - splitting: fields written back quoted split into the same lines;
+// - amounts: every amount the parser takes formats and reads back to the
+//   same cents.
+#include "fuzz_check.h"
+
+#include "booking_check.h"
+#include "booking_text.h"
+#include "books.h"
+#include "error_numbers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr char kBooks[] = R"([Buchhaltung]
+Buchungsjahr=2010
+Waehrung=EUR
+[Konten]
+1200=Bank;2;5;0;0
+3100=Fremdleistungen;1;0;0;0
+3125=Leistungen ausländischer Unternehmer;1;0;1;19
+8400=Erlöse 19 % USt;0;0;1;19
+[Belegkreise]
+AZ=17
+BANK=1
+[Fehlertexte]
+5=Soll und Haben stimmen nicht überein.
+)";
+
+const fibulon::Books& TheBooks() {
+    static const fibulon::Books books = [] {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("books.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kBooks) < 0)
+            std::abort();
+        file.close();
+        QString error;
+        const auto loaded = fibulon::Books::Load(path, &error);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+            std::abort();
+        }
+        return *loaded;
+    }();
+    return books;
+}
+
+QString Quoted(QString field) {
+    field.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + field + u'"';
+}
+
+QString WrittenBack(const QList<QStringList>& lines) {
+    QStringList written;
+    for (const QStringList& line : lines) {
+        QStringList fields;
+        for (const QString& field : line)
+            fields.append(Quoted(field));
+        written.append(fields.join(u';'));
+    }
+    return written.join(u'\n');
+}
+
+void CheckSplitting(const QString& text, const std::optional<QList<QStringList>>& lines) {
+    if (!lines)
+        return;
+    FUZZ_CHECK(!lines->isEmpty(), fuzz::Shown(text));
+    const QString written = WrittenBack(*lines);
+    const auto again = fibulon::SplitBookingText(written);
+    FUZZ_CHECK(again && *again == *lines, fuzz::Shown(text) + QStringLiteral(" written back as ") + fuzz::Shown(written));
+}
+
+void CheckAmounts(const std::optional<QList<QStringList>>& lines) {
+    if (!lines)
+        return;
+    for (const QStringList& line : *lines) {
+        for (const QString& field : line) {
+            const auto cents = fibulon::ParseAmountCents(field);
+            if (!cents)
+                continue;
+            const QString formatted = fibulon::FormatCents(*cents);
+            FUZZ_CHECK(fibulon::ParseAmountCents(formatted) == cents,
+                       fuzz::Shown(field) + QStringLiteral(" formatted as ") + fuzz::Shown(formatted));
+        }
+    }
+}
+
+void CheckAccepted(const QString& text, const fibulon::BookingCheck& check,
+                   const std::optional<QList<QStringList>>& lines) {
+    const QString details = fuzz::Shown(text);
+    FUZZ_CHECK(lines && lines->size() >= 2, details);
+    FUZZ_CHECK(check.booking.lines.size() == lines->size(), details);
+    qint64 others = 0;
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const QStringList& line = lines->at(i);
+        FUZZ_CHECK(line.size() == 12, details);
+        const auto cents = fibulon::ParseAmountCents(line[5]);
+        FUZZ_CHECK(cents && *cents == check.booking.lines[i].amountCents, details);
+        FUZZ_CHECK(TheBooks().FindAccount(check.booking.lines[i].account) != nullptr, details);
+        FUZZ_CHECK(check.booking.lines[i].text == line[4], details);
+        if (i > 0)
+            others += *cents;
+    }
+    FUZZ_CHECK(check.booking.lines[0].amountCents == others, details);
+    const auto date = fibulon::ParseBookingDate(lines->at(0)[0]);
+    FUZZ_CHECK(date && date->year() == TheBooks().BookingYear(), details);
+    FUZZ_CHECK(check.booking.documentCircle == lines->at(0)[2], details);
+    FUZZ_CHECK(check.booking.documentNumber >= 0, details);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString text = fuzz::Text(data, size);
+    const fibulon::BookingCheck check = fibulon::CheckBookingText(TheBooks(), text);
+    const auto lines = fibulon::SplitBookingText(text);
+    CheckSplitting(text, lines);
+    CheckAmounts(lines);
+    if (check.errorNumber == fibulon::kOk) {
+        CheckAccepted(text, check, lines);
+    } else {
+        FUZZ_CHECK(check.errorNumber > fibulon::kOk && check.errorNumber < fibulon::kErrorStorage,
+                   fuzz::Shown(text) + QStringLiteral(": error %1").arg(check.errorNumber));
+        FUZZ_CHECK(check.booking.lines.isEmpty() && check.booking.documentCircle.isEmpty() &&
+                       check.booking.documentNumber == 0,
+                   fuzz::Shown(text) + QStringLiteral(": refused, yet a booking was handed on"));
+    }
+    return 0;
+}
