@@ -8,6 +8,18 @@ bool IsAsciiDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
+// The zero goes in only where the integer part has no digit at all (",5",
+// "-,5", a pasted "a"). A pasted character just before the comma does not
+// mean the zero is missing: "1.,5" given a zero would read as 10,5, and
+// "1x,00" would grow another zero each time the field is left.
+bool HasDigitBefore(const QString& text, qsizetype end) {
+    for (qsizetype i = 0; i < end; ++i) {
+        if (IsAsciiDigit(text.at(i)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<QString> CheckAmountText(const QString& text) {
@@ -33,17 +45,14 @@ std::optional<QString> CheckAmountText(const QString& text) {
         if (charsBefore(t.size()) > kMaxDigitsWithoutDecimals)
             return std::nullopt;
         t.append(u",00");
-        return t;
-    }
-    if (decimals < 2) {
+    } else if (decimals < 2) {
         if (charsBefore(comma) > kMaxDigitsWithoutDecimals)
             return std::nullopt;
         t.append(decimals == 0 ? u"00" : u"0");
     }
-    if (comma == 0)
-        t.prepend(u'0');
-    else if (!IsAsciiDigit(t.at(comma - 1)))
-        t.insert(comma, u'0');
+    const qsizetype paddedComma = t.indexOf(u',');
+    if (!HasDigitBefore(t, paddedComma))
+        t.insert(paddedComma, u'0');
     return t;
 }
 

@@ -13,10 +13,12 @@
 // Blanks are dropped; at most one minus sign (only at the start) and one comma
 // with at most two characters after it; without two decimals at most 8
 // characters other than the minus sign before the comma; padded to two
-// decimals and given a 0 before a leading comma. Other characters (they can
-// only arrive by pasting or from the program) pass unchanged, so "1.234,50"
-// stays as it is. A text of nothing but one minus sign and/or one comma holds
-// no amount at all and becomes "0,00", like the empty text.
+// decimals and given a 0 before the comma when no digit stands before it.
+// Other characters (they can only arrive by pasting or from the program) pass
+// unchanged, so "1.234,50" stays as it is. A text of nothing but one minus
+// sign and/or one comma holds no amount at all and becomes "0,00", like the
+// empty text. What comes out is accepted again unchanged and reads as the
+// same amount as what went in (blanks aside).
 std::optional<QString> CheckAmountText(const QString& text);
 
 // Amount field: digits, comma and minus sign, at most 12 characters typed;

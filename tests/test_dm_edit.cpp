@@ -1,6 +1,7 @@
 // Amount fields: the rule applied when a field is left, and the same rule
 // seen through a real field that loses the focus.
 #include "controls/dm_edit.h"
+#include "money/ldstring.h"
 #include "support/scripted_presenter.h"
 
 #include <QApplication>
@@ -55,7 +56,28 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{u" - , ", u"0,00"}, AmountCase{u"--", nullptr}, AmountCase{u",,", nullptr},
         AmountCase{u",-", nullptr}, AmountCase{u"-,123", nullptr},
         // Pasted characters pass unchanged; only the shape is looked at.
-        AmountCase{u"a,5", u"a0,50"}, AmountCase{u"1x", u"1x,00"}));
+        AmountCase{u"a,5", u"a0,50"}, AmountCase{u"1x", u"1x,00"}, AmountCase{u"a", u"a0,00"},
+        // A digit before the comma means no zero is missing, whatever follows it.
+        AmountCase{u"1.,5", u"1.,50"}, AmountCase{u"0xa,5", u"0xa,50"}));
+
+// Leaving a field a second time changes nothing, and the padding never
+// changes what the text reads as (the fuzzer found pasted texts that grew a
+// zero on every leave, and "1.,5" that became 10,5).
+class AmountRuleIsStable : public ::testing::TestWithParam<const char16_t*> {};
+
+TEST_P(AmountRuleIsStable, AcceptsItsOwnResultAndKeepsTheValue) {
+    const QString typed = QString::fromUtf16(GetParam());
+    const std::optional<QString> shown = CheckAmountText(typed);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(CheckAmountText(*shown), shown);
+    QString withoutBlanks = typed;
+    withoutBlanks.remove(u' ');
+    EXPECT_EQ(CLDString::ParseAmount(*shown), CLDString::ParseAmount(withoutBlanks)) << shown->toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PastedTexts, AmountRuleIsStable,
+                         ::testing::Values(u"1x", u"a", u"1.,5", u"1.,", u".,5", u"0xa,5", u"1e,",
+                                           u"-.,5", u"12,5", u"-,5", u" 1 2 "));
 
 // A dialog with an amount field between two other controls, shown and active.
 class AmountField : public ::testing::Test {
