@@ -101,9 +101,17 @@ IniFile IniFile::Load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return IniFile();
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize)
-        return IniFile();
+    // Read in pieces rather than with read(kMaxFileSize + 1), which sets
+    // aside the whole maximum up front for every few-kilobyte file. The
+    // limit still holds when the file grows while it is read.
+    QByteArray bytes;
+    bytes.reserve(info.size());
+    char piece[64 * 1024];
+    for (qint64 n; (n = file.read(piece, sizeof piece)) > 0;) {
+        if (bytes.size() + n > kMaxFileSize)
+            return IniFile();
+        bytes.append(piece, n);
+    }
     return IniFile(DecodeSettingsText(bytes));
 }
 

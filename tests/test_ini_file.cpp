@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <ostream>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -226,6 +231,38 @@ TEST_F(IniFileOnDisk, LargeFilesAndOverlongLines) {
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(keys.GetInt(u"s", QStringLiteral("Schluessel_%1").arg(i), -1), i + 1) << i;
     EXPECT_EQ(keys.GetString(u"t", u"Schluessel_0", u"d", 99), QStringLiteral("d"));
+}
+
+// Reading a settings file takes memory in proportion to the file. The reader
+// once set aside its whole 64 MB size limit for every read of a few-kilobyte
+// file (found by the fuzzer's slow runs); with the address space a little
+// tighter than that, reading the settings failed outright. The read runs in
+// a child process whose address space is limited to what it has plus 16 MB.
+TEST_F(IniFileOnDisk, ReadingTakesMemoryInProportionToTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves shadow memory far beyond any address-space limit";
+#else
+    const QString path = Write("[s]\nk=v\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t tight = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (16 << 20);
+        const rlimit limit{tight, tight};
+        bool read = false;
+        if (pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0) {
+            try {
+                read = platform::IniFile::Load(path).GetString(u"s", u"k", u"d", 9) == u"v";
+            } catch (...) {
+            }
+        }
+        _exit(read ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 } // namespace
