@@ -138,8 +138,10 @@ TEST(VerkaufDlgAccessibility, FieldsAreNamedByTheLabelBesideThem) {
     ScriptedPresenter boxes;
     CVerkaufData record;
     HostBookingInterface booking;
-    CVerkaufDlg dlg(record, CLDString(QStringLiteral("15,00")), env.root() + QStringLiteral("/settings.ini"),
-                    booking);
+    // The dialog keeps references to the rate and the path: they must outlive it.
+    const CLDString ust(QStringLiteral("15,00"));
+    const QString settingsPath = env.root() + QStringLiteral("/settings.ini");
+    CVerkaufDlg dlg(record, ust, settingsPath, booking);
     ExpectNames(&dlg, {
                           {IDC_VK_KATEGORIE, "Vorauswahl Produktkategorie:"},
                           {IDC_VK_ABSCHLUSSGEBUEHR, "Variable Abschlussgebühr (netto*)"},
