@@ -24,6 +24,11 @@ class CVerkaufDlg : public QDialog {
 public:
     CVerkaufDlg(CVerkaufData& verkauf, const CLDString& ustLuxemburg, const QString& settingsPath,
                 const HostBookingInterface& booking, QWidget* parent = nullptr);
+    // The dialog keeps references to the caller's objects: a temporary would dangle.
+    CVerkaufDlg(CVerkaufData&, CLDString&&, const QString&, const HostBookingInterface&,
+                QWidget* = nullptr) = delete;
+    CVerkaufDlg(CVerkaufData&, const CLDString&, QString&&, const HostBookingInterface&,
+                QWidget* = nullptr) = delete;
 
     // Shows the dialog modally; IDOK or IDCANCEL.
     int DoModal();
