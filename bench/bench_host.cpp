@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no private bus with fibulon: %s\n", started.message());
         return 1;
     }
-    if (!g_document.AttachRunning() ||
-        !g_booking.AttachDispatch(g_document, g_document.GetBookingInterface())) {
+    if (!AttachHostDrivers(g_document, g_booking)) {
         std::fprintf(stderr, "cannot attach to fibulon\n");
         return 1;
     }

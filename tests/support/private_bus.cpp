@@ -1,6 +1,8 @@
 #include "support/private_bus.h"
 
 #include "platform/host_bus.h"
+#include "posting/host_booking_interface.h"
+#include "posting/host_document.h"
 
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -401,4 +403,9 @@ QList<PostedBooking> PrivateBus::ListBookings() const {
 
 QString PrivateBus::CheckData() const {
     return RunFibulon({QStringLiteral("--data"), DataFolder(), QStringLiteral("--check")}, nullptr);
+}
+
+bool AttachHostDrivers(HostDocument& document, HostBookingInterface& booking) {
+    return document.AttachRunning() &&
+           booking.AttachDispatch(document, document.GetBookingInterface());
 }

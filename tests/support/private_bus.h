@@ -162,3 +162,10 @@ private:
     bool m_madeDefault = false;
     QString m_previousDefault;
 };
+
+class HostDocument;
+class HostBookingInterface;
+
+// Attaches both drivers to the host on the default bus, as the main dialog
+// does; false when the host cannot be reached.
+bool AttachHostDrivers(HostDocument& document, HostBookingInterface& booking);
