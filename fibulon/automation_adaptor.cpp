@@ -1,5 +1,9 @@
 #include "automation_adaptor.h"
 
+#include "call_fault.h"
+
+#include <utility>
+
 namespace fibulon {
 
 void AutomationObject::ExpectArguments(int dispId, const QVariantList& args,
@@ -13,11 +17,15 @@ void AutomationObject::ExpectArguments(int dispId, const QVariantList& args,
                             QStringLiteral("Ungültige Argumente für Dispatch-Id %1.").arg(dispId)};
 }
 
-AutomationAdaptor::AutomationAdaptor(AutomationObject* object, const QDBusConnection& bus)
-    : QDBusAbstractAdaptor(object), m_object(object), m_bus(bus) {}
+AutomationAdaptor::AutomationAdaptor(AutomationObject* object, const QDBusConnection& bus,
+                                     QString objectName, CallFault* fault)
+    : QDBusAbstractAdaptor(object), m_object(object), m_bus(bus),
+      m_objectName(std::move(objectName)), m_fault(fault) {}
 
 QVariantList AutomationAdaptor::Invoke(int dispId, const QVariantList& args,
                                        const QDBusMessage& message) {
+    if (m_fault)
+        m_fault->BeforeCall(m_objectName, dispId);
     try {
         return m_object->Dispatch(dispId, args, message.service());
     } catch (const AutomationObject::InvokeFailure& failure) {

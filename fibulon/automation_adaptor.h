@@ -9,6 +9,8 @@
 
 namespace fibulon {
 
+class CallFault;
+
 // Something that answers automation calls by dispatch id. Dispatch returns
 // the return value followed by the out-parameters, or throws InvokeFailure.
 class AutomationObject : public QObject {
@@ -29,12 +31,14 @@ protected:
 };
 
 // Exports an AutomationObject as Fibulon.Automation.Invoke(i, av) -> av.
+// objectName ("Booking", "Document") is what a CallFault is aimed at.
 class AutomationAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Fibulon.Automation")
 
 public:
-    AutomationAdaptor(AutomationObject* object, const QDBusConnection& bus);
+    AutomationAdaptor(AutomationObject* object, const QDBusConnection& bus, QString objectName,
+                      CallFault* fault = nullptr);
 
 public Q_SLOTS:
     QVariantList Invoke(int dispId, const QVariantList& args, const QDBusMessage& message);
@@ -42,6 +46,8 @@ public Q_SLOTS:
 private:
     AutomationObject* m_object;
     QDBusConnection m_bus;
+    QString m_objectName;
+    CallFault* m_fault;
 };
 
 // An empty method on the same object, the baseline against which the cost of

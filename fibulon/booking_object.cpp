@@ -3,7 +3,6 @@
 #include "booking_text.h"
 #include "error_numbers.h"
 
-#include <csignal>
 #include <cstdio>
 
 namespace fibulon {
@@ -23,8 +22,6 @@ BookingObject::BookingObject(const Books& books, BookingStore& store)
     : m_books(books), m_store(store) {}
 
 QVariantList BookingObject::Dispatch(int dispId, const QVariantList& args, const QString& caller) {
-    if (m_killOnCall != 0 && dispId == m_killOnCall)
-        std::raise(SIGKILL);
     switch (dispId) {
     case 4: { // GetNextDocumentNumber(text circle) -> long; 0 for an unknown circle
         ExpectArguments(dispId, args, {kText});

@@ -18,10 +18,6 @@ public:
     BookingObject(const Books& books, BookingStore& store);
     QVariantList Dispatch(int dispId, const QVariantList& args, const QString& caller) override;
 
-    // For crash tests: the process dies the moment a call with this dispatch
-    // id arrives, before it does anything or answers. 0: never.
-    void SetKillOnCall(int dispId) { m_killOnCall = dispId; }
-
 private:
     QString EnumDocumentCircles(bool restart, const QString& caller);
     QVariantList GetAccountInfo(qint32 account) const;
@@ -31,7 +27,6 @@ private:
     BookingStore& m_store;
     // Each caller walks the document circles on its own.
     QHash<QString, qsizetype> m_enumPosition;
-    int m_killOnCall = 0;
 };
 
 } // namespace fibulon

@@ -13,6 +13,7 @@
 #include "booking_object.h"
 #include "booking_store.h"
 #include "books.h"
+#include "call_fault.h"
 #include "document_object.h"
 
 #include <QCommandLineParser>
@@ -24,6 +25,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -78,7 +81,7 @@ int CheckData(const QString& dataFolder) {
 }
 
 int Serve(const QString& booksPath, const QString& dataFolder, bool killWhileStoring,
-          int killOnCall) {
+          std::optional<fibulon::CallFault> fault) {
     QString error;
     const auto books = fibulon::Books::Load(booksPath, &error);
     if (!books) {
@@ -100,10 +103,10 @@ int Serve(const QString& booksPath, const QString& dataFolder, bool killWhileSto
         return kExitBus;
     }
     fibulon::BookingObject booking(*books, store);
-    booking.SetKillOnCall(killOnCall);
     fibulon::DocumentObject document(*books, QString::fromLatin1(fibulon::BookingObject::kPath));
-    new fibulon::AutomationAdaptor(&booking, bus);
-    new fibulon::AutomationAdaptor(&document, bus);
+    fibulon::CallFault* faultOrNull = fault ? &*fault : nullptr;
+    new fibulon::AutomationAdaptor(&booking, bus, QStringLiteral("Booking"), faultOrNull);
+    new fibulon::AutomationAdaptor(&document, bus, QStringLiteral("Document"), faultOrNull);
     new fibulon::PingAdaptor(&document);
     // The objects first, the name last: whoever sees the name can call.
     if (!bus.registerObject(QString::fromLatin1(fibulon::BookingObject::kPath), &booking) ||
@@ -157,11 +160,17 @@ int main(int argc, char** argv) {
         QStringLiteral("Für Absturztests: mitten im Speichern einer Buchung abbrechen."));
     const QCommandLineOption killOnCallOption(
         QStringLiteral("kill-on-call"),
-        QStringLiteral("Für Absturztests: abbrechen, sobald die Buchungsschnittstelle mit dieser "
-                       "Dispatch-Id aufgerufen wird."),
+        QStringLiteral("Für Absturztests: abbrechen, sobald dieser Aufruf ankommt (ID = "
+                       "Dispatch-Id der Buchungsschnittstelle, \"Booking.ID\" oder "
+                       "\"Document.ID\")."),
         QStringLiteral("ID"));
-    parser.addOptions(
-        {booksOption, dataOption, listOption, checkOption, killOption, killOnCallOption});
+    const QCommandLineOption stopOnCallOption(
+        QStringLiteral("stop-on-call"),
+        QStringLiteral("Für Hängetests: anhalten (SIGSTOP), sobald dieser Aufruf ankommt, und "
+                       "ihn nach SIGCONT ausführen (ID wie bei --kill-on-call)."),
+        QStringLiteral("ID"));
+    parser.addOptions({booksOption, dataOption, listOption, checkOption, killOption,
+                       killOnCallOption, stopOnCallOption});
     parser.process(app);
 
     const QString dataFolder =
@@ -174,12 +183,23 @@ int main(int argc, char** argv) {
         Print(stderr, QStringLiteral("Bitte die Buchhaltungsdatei mit --books angeben.\n"));
         return kExitUsage;
     }
-    bool killOnCallValid = true;
-    const int killOnCall =
-        parser.isSet(killOnCallOption) ? parser.value(killOnCallOption).toInt(&killOnCallValid) : 0;
-    if (!killOnCallValid) {
-        Print(stderr, QStringLiteral("--kill-on-call erwartet eine Dispatch-Id.\n"));
+    if (parser.isSet(killOnCallOption) && parser.isSet(stopOnCallOption)) {
+        Print(stderr, QStringLiteral("--kill-on-call und --stop-on-call schließen sich aus.\n"));
         return kExitUsage;
     }
-    return Serve(parser.value(booksOption), dataFolder, parser.isSet(killOption), killOnCall);
+    std::optional<fibulon::CallFault> fault;
+    for (const auto& [option, action] :
+         {std::pair{&killOnCallOption, fibulon::CallFault::Action::Kill},
+          std::pair{&stopOnCallOption, fibulon::CallFault::Action::Stop}}) {
+        if (!parser.isSet(*option))
+            continue;
+        fault = fibulon::CallFault::Parse(action, parser.value(*option));
+        if (!fault) {
+            Print(stderr, QStringLiteral("--%1 erwartet eine Dispatch-Id, \"Booking.ID\" oder "
+                                         "\"Document.ID\".\n")
+                              .arg(option->names().constFirst()));
+            return kExitUsage;
+        }
+    }
+    return Serve(parser.value(booksOption), dataFolder, parser.isSet(killOption), fault);
 }
