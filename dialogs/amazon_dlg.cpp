@@ -405,6 +405,7 @@ void CAmazonDlg::UpdateButtons() {
 }
 
 void CAmazonDlg::ResetAfterPosting() {
+    m_bBuchungUngewiss = false;
     m_arrVerkaeufe.clear();
     m_listVerkaeufe->DeleteAllItems();
     m_ldUeberwiesen = 0.0;
@@ -476,10 +477,15 @@ void CAmazonDlg::OnSplittbuchung() {
     header.geldkonto = AccountNumber(input.geldkonto);
     header.summeGebuehren = m_ldSummeGebuehren;
     header.gegenkonto = AccountNumber(input.gegenkonto);
+    if (m_bBuchungUngewiss && !ConfirmPostingAgain())
+        return;
     header.belegnummer = m_dispBooking.GetNextDocumentNumber(header.belegkreis);
     const QString text = CBookingText::Build(header, m_arrVerkaeufe, m_ldUStLuxemburg);
 
-    const qint16 result = m_dispBooking.PostBookingText(text);
+    const std::optional<qint16> posted = PostBookingText(text);
+    if (!posted)
+        return;
+    const qint16 result = *posted;
     if (result != 0) {
         const QString reason = m_dispDocument.GetErrorText(result);
         platform::MessageBox(
@@ -506,6 +512,39 @@ void CAmazonDlg::OnSplittbuchung() {
     }
     platform::MessageBox(QStringLiteral("Buchung wurde in das Buchhaltungsprogramm eingestellt."));
     ResetAfterPosting();
+}
+
+bool CAmazonDlg::ConfirmPostingAgain() const {
+    return platform::MessageBox(
+               QStringLiteral("Die letzte Buchung wurde vom Buchhaltungsprogramm nicht bestätigt "
+                              "und steht vielleicht schon im Buchungsstapel.\n\nBuchen Sie nur "
+                              "dann erneut, wenn sie dort fehlt. Jetzt erneut buchen?"),
+               platform::MessageButtons::YesNo, platform::MessageIcon::Question,
+               platform::DefaultButton::Second) == platform::IDYES;
+}
+
+// A call that broke off after it was sent says nothing about the booking: the
+// host may have stored it before it died or while it hung. Keeping the sales
+// and asking before the next posting is what keeps it from being posted twice
+// without the user knowing; a call the host never got, or answered with an
+// error, changed nothing and is reported as any other failed call.
+std::optional<qint16> CAmazonDlg::PostBookingText(const QString& text) {
+    try {
+        return m_dispBooking.PostBookingText(text);
+    } catch (const platform::AutomationError& error) {
+        using Kind = platform::AutomationError::Kind;
+        if (error.kind() == Kind::HostGone || error.kind() == Kind::ErrorReply)
+            throw;
+        m_bBuchungUngewiss = true;
+        platform::MessageBox(
+            QStringLiteral("Das Buchhaltungsprogramm hat die Buchung nicht bestätigt.\n\n%1\n\n"
+                           "Ob die Buchung trotzdem in den Buchungsstapel gelangt ist, lässt sich "
+                           "von hier aus nicht feststellen. Bitte sehen Sie im Buchungsstapel des "
+                           "Buchhaltungsprogramms nach, bevor Sie erneut buchen. Die Verkäufe "
+                           "bleiben in der Liste.")
+                .arg(error.Text()));
+        return std::nullopt;
+    }
 }
 
 // --- Window -----------------------------------------------------------------

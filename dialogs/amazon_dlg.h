@@ -14,6 +14,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -82,6 +84,10 @@ public:
     HostBookingInterface m_dispBooking;
 
     QList<CVerkaufData> m_arrVerkaeufe;
+    // A posting whose call broke off after the host may have received it
+    // (no answer, or the host died during the call): it may be in the batch.
+    // Until a posting succeeds, each click asks before it posts again.
+    bool m_bBuchungUngewiss = false;
 
     // Handlers, named after the events they answer.
     void OnUStId();
@@ -127,6 +133,9 @@ private:
     void SetSaleRow(int row, const CVerkaufData& verkauf);
     int SelectedRow() const;
     QString CurrentBelegkreis() const;
+    bool ConfirmPostingAgain() const;
+    // PostBookingText; nullopt when the call broke off with the outcome unknown.
+    std::optional<qint16> PostBookingText(const QString& text);
 
     bool m_bInitialised = false;
 };

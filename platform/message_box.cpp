@@ -21,9 +21,10 @@ MessagePresenter* SetMessagePresenter(MessagePresenter* presenter) {
     return previous;
 }
 
-int MessageBox(const QString& text, MessageButtons buttons, MessageIcon icon) {
+int MessageBox(const QString& text, MessageButtons buttons, MessageIcon icon,
+               DefaultButton defaultButton) {
     MessageRequest request{QString::fromUtf16(kApplicationName), text, buttons,
-                           ResolveIcon(buttons, icon)};
+                           ResolveIcon(buttons, icon), defaultButton};
     if (g_presenter)
         return g_presenter->Present(request);
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(request.caption), qUtf8Printable(text));

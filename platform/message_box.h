@@ -13,12 +13,15 @@ enum DialogResult { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 enum class MessageButtons { Ok, YesNo };
 // Default: exclamation for OK boxes, question mark for Yes/No boxes.
 enum class MessageIcon { Default, Warning, Information, Question };
+// Which button Enter presses; the second (No) where Yes could do harm.
+enum class DefaultButton { First, Second };
 
 struct MessageRequest {
     QString caption;
     QString text;
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::Warning;
+    DefaultButton defaultButton = DefaultButton::First;
 };
 
 // Shows a box and returns IDOK, IDYES or IDNO. Replaceable so that tests can
@@ -35,6 +38,7 @@ MessagePresenter* SetMessagePresenter(MessagePresenter* presenter);
 
 // A modal box with the application name as caption.
 int MessageBox(const QString& text, MessageButtons buttons = MessageButtons::Ok,
-               MessageIcon icon = MessageIcon::Default);
+               MessageIcon icon = MessageIcon::Default,
+               DefaultButton defaultButton = DefaultButton::First);
 
 } // namespace platform

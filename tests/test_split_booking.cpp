@@ -10,8 +10,7 @@
 #include "support/dialog_driver.h"
 #include "support/private_bus.h"
 #include "support/qt_printers.h"
-#include "support/scripted_presenter.h"
-#include "support/temp_environment.h"
+#include "support/split_booking_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +28,6 @@
 
 namespace {
 
-const QString kGebucht = QStringLiteral("Buchung wurde in das Buchhaltungsprogramm eingestellt.");
 const QString kHint =
     QStringLiteral("\n\nSie müssen eventuell die Steuersätze im Buchhaltungsprogramm korrigieren");
 const QString kWarnungListenkonten =
@@ -40,20 +38,6 @@ const QString kWarnungBeide = QStringLiteral("Einige Ihrer Konten sind Erfolgkon
                                              "vorgegebenen Steuersätzen, aber ohne "
                                              "Automatikfunktion") +
                               kHint;
-
-// Product sales whose gross is the price: no shipping, 10 % commission, no
-// closing fee.
-SaleInput Sale(const char* preis, const char* text, const char* konto) {
-    return {preis, "0,00", "10,00", "0,00", text, konto};
-}
-
-// The two product sales of the worked example.
-const SaleInput kVerkaufA{"20,00", "3,00", "15,00", "1,35", "Bestellung 1", "8400"};
-const SaleInput kVerkaufB{"12,49", "3,00", "15,00", "1,01", "Bestellung 2", "8400"};
-
-QString Today() {
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-}
 
 // The lines between the header and the fee line.
 QStringList SplitLines(const QString& text) {
@@ -68,77 +52,6 @@ BooksDescription BooksWithRevenueFeeAccount() {
     return books;
 }
 
-class SplitBookingTest : public ::testing::Test {
-public:
-    // Starts fibulon with these books and opens the main dialog attached to it.
-    void Open(const BooksDescription& books = BooksDescription::Default()) {
-        PrivateBusOptions options;
-        options.books = books;
-        ASSERT_TRUE(bus.Start(options));
-        dlg = std::make_unique<CAmazonDlg>();
-        ASSERT_EQ(dlg->OnInitDialog(), CAmazonDlg::InitResult::Ready);
-        dlg->show();
-        dlg->activateWindow();
-        TypeInto(dlg->m_editUStLuxemburg, QStringLiteral("15,00"));
-    }
-
-    void EnterSales(const std::vector<SaleInput>& sales) {
-        for (const SaleInput& sale : sales)
-            ASSERT_TRUE(EnterSale(*dlg, sale)) << sale.buchungstext;
-    }
-
-    // Types the payout that brings the remaining amount to 0,00.
-    void Reconcile() {
-        const double rest = CLDString::ParseAmount(dlg->m_editRestbetrag->text());
-        const double payout = CLDString::ParseAmount(dlg->m_editUeberwiesen->text()) - rest;
-        TypeInto(dlg->m_editUeberwiesen, CLDString::FormatAmount(payout).remove(u'.'));
-        ASSERT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
-    }
-
-    // Booking date, document circle (empty: none selected) and main booking text.
-    void SetPosting(const QDate& date, const QString& circle, const QString& text) {
-        dlg->m_dateBuchungsdatum->setDate(date);
-        dlg->m_comboBelegkreis->setCurrentIndex(
-            circle.isEmpty() ? -1 : dlg->m_comboBelegkreis->findText(circle));
-        ASSERT_EQ(dlg->m_comboBelegkreis->currentText(), circle);
-        TypeInto(dlg->m_editBuchungstext, text);
-    }
-
-    // The worked example, typed in up to the click on the posting button.
-    void TypeWorkedExample() {
-        TypeInto(dlg->m_editUeberwiesen, QStringLiteral("27,90"));
-        EnterSales({kVerkaufA, kVerkaufB});
-        ASSERT_EQ(dlg->m_editSummeGebuehren->text(), QStringLiteral("10,59"));
-        SetPosting(QDate(2010, 3, 15), QStringLiteral("AZ"), QStringLiteral("Amazon Auszahlung"));
-    }
-
-    // A mouse click on the posting button; only the boxes it raises stay recorded.
-    void Post() {
-        boxes.clear();
-        ASSERT_TRUE(dlg->m_btnBuchen->isEnabled());
-        QTest::mouseClick(dlg->m_btnBuchen, Qt::LeftButton);
-    }
-
-    // The host's next number for a circle, asked as another client would.
-    qint32 NextNumber(const QString& circle) {
-        HostBookingInterface booking;
-        if (!AttachOwnBooking(booking))
-            return -1;
-        return booking.GetNextDocumentNumber(circle);
-    }
-
-    bool AttachOwnBooking(HostBookingInterface& booking) {
-        HostDocument document;
-        if (!document.AttachRunning(bus.Connection()))
-            return false;
-        return booking.AttachDispatch(document, document.GetBookingInterface());
-    }
-
-    TempEnvironment env;
-    PrivateBus bus;
-    ScriptedPresenter boxes;
-    std::unique_ptr<CAmazonDlg> dlg;
-};
 
 TEST_F(SplitBookingTest, WorkedExampleEndsAsFourLinesAndCommitsTheNumber) {
     Open();
@@ -541,81 +454,6 @@ TEST_F(SplitBookingTest, HostRefusalShowsItsNumberAndTextAndTheNextClickStartsAf
     EXPECT_EQ(bookings[0].documentNumber, 18);
     EXPECT_TRUE(bookings[0].text.startsWith(QStringLiteral("15.03.2010;%1;\"AZ\";18;").arg(Today())));
     EXPECT_EQ(NextNumber(QStringLiteral("AZ")), 19);
-}
-
-struct HostLossCase {
-    const char* name;
-    bool diesOnThePost; // else the host is gone before the click
-    int failingDispId;
-};
-
-void PrintTo(const HostLossCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SplitBookingHostLoss : public SplitBookingTest,
-                             public ::testing::WithParamInterface<HostLossCase> {};
-
-TEST_P(SplitBookingHostLoss, ErrorShownNothingStoredNextClickPostsOnce) {
-    Open();
-    TypeWorkedExample();
-    if (GetParam().diesOnThePost)
-        ASSERT_TRUE(bus.RestartHost({QStringLiteral("--kill-on-call"), QStringLiteral("22")}));
-    else
-        ASSERT_TRUE(bus.KillHost());
-    Post();
-    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'|').toStdString();
-    EXPECT_TRUE(boxes.texts()[0].startsWith(
-        QStringLiteral("Fehler beim Aufruf des Buchhaltungsprogramms (Dispatch-Id %1)")
-            .arg(GetParam().failingDispId)))
-        << boxes.texts()[0].toStdString();
-    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 2);
-    EXPECT_EQ(dlg->m_editUeberwiesen->text(), QStringLiteral("27,90"));
-    EXPECT_TRUE(dlg->m_btnBuchen->isEnabled());
-    EXPECT_TRUE(bus.ListBookings().isEmpty());
-    EXPECT_EQ(bus.CheckData(), QStringLiteral("ok\n"));
-
-    ASSERT_TRUE(bus.WaitForHostGone());
-    ASSERT_TRUE(bus.StartHost());
-    Post();
-    EXPECT_EQ(boxes.texts(), QStringList{kGebucht});
-    const auto bookings = bus.ListBookings();
-    ASSERT_EQ(bookings.size(), 1);
-    EXPECT_EQ(bookings[0].documentNumber, 17);
-    EXPECT_EQ(NextNumber(QStringLiteral("AZ")), 18);
-    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SplitBookingHostLoss,
-                         ::testing::Values(HostLossCase{"GoneBeforeTheClick", false, 11},
-                                           HostLossCase{"DiesOnThePost", true, 22}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The booking is in the batch when the host dies on the number: the sales
-// must go, or the next click would post the same payout a second time.
-TEST_F(SplitBookingTest, CommitFailingAfterThePostStillEmptiesTheList) {
-    Open();
-    TypeWorkedExample();
-    ASSERT_TRUE(bus.RestartHost({QStringLiteral("--kill-on-call"), QStringLiteral("23")}));
-    Post();
-    ASSERT_EQ(boxes.texts().size(), 1);
-    const QString message = boxes.texts()[0];
-    EXPECT_TRUE(message.startsWith(
-        QStringLiteral("Die Buchung wurde in das Buchhaltungsprogramm eingestellt, aber die "
-                       "Belegnummer des Belegkreises 'AZ' konnte nicht weitergezählt werden.")))
-        << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("(Dispatch-Id 23)"))) << message.toStdString();
-    const auto bookings = bus.ListBookings();
-    ASSERT_EQ(bookings.size(), 1);
-    EXPECT_EQ(bookings[0].documentNumber, 17);
-    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 0);
-    EXPECT_TRUE(dlg->m_arrVerkaeufe.isEmpty());
-    EXPECT_FALSE(dlg->m_btnBuchen->isEnabled());
-
-    ASSERT_TRUE(bus.WaitForHostGone());
-    ASSERT_TRUE(bus.StartHost());
-    EXPECT_EQ(NextNumber(QStringLiteral("AZ")), 17); // the host never heard the commit
-    EXPECT_EQ(bus.ListBookings().size(), 1);
 }
 
 } // namespace

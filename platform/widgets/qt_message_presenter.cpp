@@ -29,7 +29,8 @@ int QtMessagePresenter::Present(const MessageRequest& request) {
                     QApplication::activeWindow());
     if (request.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(request.defaultButton == DefaultButton::Second ? QMessageBox::No
+                                                                            : QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes ? IDYES : IDNO;
     }
     box.setStandardButtons(QMessageBox::Ok);
