@@ -3,9 +3,12 @@
 #include "platform/text_decoding.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -90,28 +93,83 @@ std::optional<QStringView> SectionName(QStringView line) {
     return line.sliced(1, close - 1);
 }
 
+// What a failed stat or open says about the file: ENOENT is "no such file";
+// ENOTDIR means a file stands where a folder of the path should be, so the
+// settings file cannot exist either. Anything else (no permission on the file
+// or on a folder above it, I/O error, a loop of links) means it may well be
+// there and could not be read.
+IniLoadStatus StatusOfFailure(int error) {
+    return error == ENOENT || error == ENOTDIR ? IniLoadStatus::Missing
+                                               : IniLoadStatus::Unreadable;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool IsUsableFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_size <= kMaxFileSize;
+}
+
+// Reads the whole file into bytes. Only a regular file is read: a folder, a
+// device or a FIFO in its place is refused before it is opened, and once more
+// on the open descriptor in case it was swapped in between (the open does not
+// block on a FIFO).
+IniLoadStatus ReadSettingsBytes(const QString& path, QByteArray& bytes) {
+    if (path.isEmpty())
+        return IniLoadStatus::Missing;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return StatusOfFailure(errno);
+    if (!IsUsableFile(info))
+        return IniLoadStatus::Unreadable;
+    const FileDescriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0)
+        return StatusOfFailure(errno);
+    if (::fstat(file.get(), &info) != 0 || !IsUsableFile(info))
+        return IniLoadStatus::Unreadable;
+    // Read in pieces rather than with one read of the maximum, which would set
+    // aside the whole limit up front for every few-kilobyte file. The limit
+    // still holds when the file grows while it is read.
+    bytes.reserve(info.st_size);
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), piece, sizeof piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return IniLoadStatus::Unreadable;
+        if (n == 0)
+            return IniLoadStatus::Loaded;
+        if (bytes.size() + n > kMaxFileSize)
+            return IniLoadStatus::Unreadable;
+        bytes.append(piece, n);
+    }
+}
+
 } // namespace
 
 IniFile::IniFile(QString text) : m_text(std::move(text)) {}
 
-IniFile IniFile::Load(const QString& path) {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() > kMaxFileSize)
-        return IniFile();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return IniFile();
-    // Read in pieces rather than with read(kMaxFileSize + 1), which sets
-    // aside the whole maximum up front for every few-kilobyte file. The
-    // limit still holds when the file grows while it is read.
+IniFile IniFile::Load(const QString& path, IniLoadStatus* status) {
     QByteArray bytes;
-    bytes.reserve(info.size());
-    char piece[64 * 1024];
-    for (qint64 n; (n = file.read(piece, sizeof piece)) > 0;) {
-        if (bytes.size() + n > kMaxFileSize)
-            return IniFile();
-        bytes.append(piece, n);
-    }
+    const IniLoadStatus result = ReadSettingsBytes(path, bytes);
+    if (status)
+        *status = result;
+    if (result != IniLoadStatus::Loaded)
+        return IniFile();
     return IniFile(DecodeSettingsText(bytes));
 }
 

@@ -8,6 +8,15 @@
 
 namespace platform {
 
+// How reading a settings file went. A file that is simply not there is
+// normal (the defaults apply and nobody is told); one that is there but
+// cannot be used is something the user must hear about.
+enum class IniLoadStatus {
+    Loaded,     // read in full (also an empty file or one without any section)
+    Missing,    // no such file, or a folder on the way to it is missing
+    Unreadable, // there, but no permission, a read error, not a regular file, or absurdly large
+};
+
 // A settings (INI) file read the way the Windows private-profile functions
 // read one, so that a file written for the module on Windows means the same
 // here:
@@ -31,8 +40,9 @@ public:
     explicit IniFile(QString text);
 
     // Reads the file at path. A missing, unreadable or absurdly large file,
-    // or anything that is not a regular file, gives the empty object.
-    static IniFile Load(const QString& path);
+    // or anything that is not a regular file, gives the empty object; status
+    // (when given) says which of these it was.
+    static IniFile Load(const QString& path, IniLoadStatus* status = nullptr);
 
     // GetPrivateProfileString: the value, or the default with trailing blanks
     // removed, cut to at most maxChars UTF-16 code units (never in the middle

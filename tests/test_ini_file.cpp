@@ -1,16 +1,20 @@
 #include "platform/ini_file.h"
 #include "platform/text_decoding.h"
+#include "support/file_access_as_nobody.h"
 #include "support/temp_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <ostream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,5 +268,116 @@ TEST_F(IniFileOnDisk, ReadingTakesMemoryInProportionToTheFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 #endif
 }
+
+// ---- Missing is normal, unreadable must be told apart ----
+
+struct LoadStatusCase {
+    const char* name;
+    // Puts something at root/x/settings.ini (root/x is a folder) and returns
+    // the path to read; files written are readable for all.
+    std::function<QString(const QString& root)> make;
+    platform::IniLoadStatus expected;
+};
+
+void PrintTo(const LoadStatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QString Chmod(const QString& path, mode_t mode) {
+    EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+    return path;
+}
+
+QString WriteReadable(const QString& path, const QByteArray& bytes) {
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
+    return Chmod(path, 0644);
+}
+
+class IniLoadStatusTable : public ::testing::TestWithParam<LoadStatusCase> {
+protected:
+    void TearDown() override { Chmod(m_env.root() + "/x", 0755); }
+    TempEnvironment m_env;
+};
+
+// The reads run as "nobody", so that permissions bind even for root.
+TEST_P(IniLoadStatusTable, TellsMissingFromUnreadable) {
+    const QString root = m_env.root();
+    ASSERT_TRUE(QDir().mkpath(root + "/x"));
+    ASSERT_TRUE(MakeFoldersTraversable(root, root + "/x"));
+    const QString path = GetParam().make(root);
+    platform::IniLoadStatus status = platform::IniLoadStatus::Loaded;
+    platform::IniFile file;
+    {
+        FileAccessAsNobody nobody;
+        file = platform::IniFile::Load(path, &status);
+    }
+    EXPECT_EQ(status, GetParam().expected);
+    if (status != platform::IniLoadStatus::Loaded) { // nothing half-read is used
+        EXPECT_EQ(file.GetString(u"s", u"k", u"d", 9), QStringLiteral("d"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniLoadStatusTable,
+    ::testing::Values(
+        LoadStatusCase{"Readable",
+                       [](const QString& r) { return WriteReadable(r + "/x/settings.ini", "[s]\nk=v\n"); },
+                       platform::IniLoadStatus::Loaded},
+        LoadStatusCase{"Empty",
+                       [](const QString& r) { return WriteReadable(r + "/x/settings.ini", ""); },
+                       platform::IniLoadStatus::Loaded},
+        LoadStatusCase{"NoFile", [](const QString& r) { return r + "/x/settings.ini"; },
+                       platform::IniLoadStatus::Missing},
+        LoadStatusCase{"NoFolder", [](const QString& r) { return r + "/x/fehlt/settings.ini"; },
+                       platform::IniLoadStatus::Missing},
+        LoadStatusCase{"FileWhereAFolderShouldBe",
+                       [](const QString& r) {
+                           WriteReadable(r + "/x/datei", "kein Ordner");
+                           return r + "/x/datei/settings.ini";
+                       },
+                       platform::IniLoadStatus::Missing},
+        LoadStatusCase{"EmptyPath", [](const QString&) { return QString(); },
+                       platform::IniLoadStatus::Missing},
+        LoadStatusCase{"DanglingLink",
+                       [](const QString& r) {
+                           QFile::link(r + "/x/weg.ini", r + "/x/settings.ini");
+                           return r + "/x/settings.ini";
+                       },
+                       platform::IniLoadStatus::Missing},
+        LoadStatusCase{"NoPermission",
+                       [](const QString& r) {
+                           return Chmod(WriteReadable(r + "/x/settings.ini", "[s]\nk=v\n"), 0);
+                       },
+                       platform::IniLoadStatus::Unreadable},
+        LoadStatusCase{"FolderCannotBeEntered",
+                       [](const QString& r) {
+                           WriteReadable(r + "/x/settings.ini", "[s]\nk=v\n");
+                           Chmod(r + "/x", 0);
+                           return r + "/x/settings.ini";
+                       },
+                       platform::IniLoadStatus::Unreadable},
+        LoadStatusCase{"Folder",
+                       [](const QString& r) {
+                           QDir().mkpath(r + "/x/settings.ini");
+                           return r + "/x/settings.ini";
+                       },
+                       platform::IniLoadStatus::Unreadable},
+        // Reading would block until a writer comes; it is refused instead.
+        LoadStatusCase{"Fifo",
+                       [](const QString& r) {
+                           ::mkfifo(QFile::encodeName(r + "/x/settings.ini").constData(), 0644);
+                           return r + "/x/settings.ini";
+                       },
+                       platform::IniLoadStatus::Unreadable},
+        LoadStatusCase{"Device", [](const QString&) { return QStringLiteral("/dev/zero"); },
+                       platform::IniLoadStatus::Unreadable},
+        LoadStatusCase{"AbsurdlyLarge",
+                       [](const QString& r) {
+                           const QString path = WriteReadable(r + "/x/settings.ini", "[s]\nk=v\n");
+                           QFile(path).resize(qint64(65) << 20); // sparse: no disk used
+                           return path;
+                       },
+                       platform::IniLoadStatus::Unreadable}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
