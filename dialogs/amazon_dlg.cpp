@@ -25,6 +25,7 @@
 #include "settings/amazon_einstellungen.h"
 #include "settings/settings_actions.h"
 #include "settings/settings_location.h"
+#include "settings/settings_read_warning.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -171,8 +172,13 @@ void CAmazonDlg::SetUpSalesList() {
 
 // The toggles run first, as clicks would, so a checked box leaves 0,00 in
 // its field; the counter account follows the percentage, not the box.
+// A file that is there but cannot be read is reported once (it counts as the
+// first warning of the run for the single-sale dialog too); the dialog then
+// works with the defaults.
 void CAmazonDlg::ApplySettings() {
-    const CAmazonEinstellungen settings = ReadAmazonEinstellungen(m_strSettingsPath);
+    platform::IniLoadStatus status = platform::IniLoadStatus::Loaded;
+    const CAmazonEinstellungen settings = ReadAmazonEinstellungen(m_strSettingsPath, &status);
+    CSettingsReadWarning::For(this).Report(m_strSettingsPath, status);
     m_ldUStLuxemburg = settings.m_ldUStLuxemburg;
     m_ldFesteGebuehr = settings.m_ldFesteGebuehr;
     m_strGegenkontoUStId = settings.m_strGegenkontoUStId;

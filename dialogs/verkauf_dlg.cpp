@@ -11,6 +11,7 @@
 #include "resources/dialog_templates.h"
 #include "resources/resource_ids.h"
 #include "settings/presets.h"
+#include "settings/settings_read_warning.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +27,9 @@ CVerkaufDlg::CVerkaufDlg(CVerkaufData& verkauf, const CLDString& ustLuxemburg,
                          QWidget* parent)
     : QDialog(parent), m_verkauf(verkauf), m_ldUStLuxemburg(ustLuxemburg),
       m_strSettingsPath(settingsPath), m_dispBooking(booking) {
-    m_arrPresets = ReadPresets(m_strSettingsPath);
+    platform::IniLoadStatus status = platform::IniLoadStatus::Loaded;
+    m_arrPresets = ReadPresets(m_strSettingsPath, &status);
+    CSettingsReadWarning::For(this).Report(m_strSettingsPath, status);
     BuildControls();
     ConnectHandlers();
     OnInitDialog();
@@ -105,7 +108,9 @@ void CVerkaufDlg::FillFieldsFromRecord() {
     m_editVersandkosten->setText(orDefault(m_verkauf.m_strVersandkosten, m_ldDefaultVersandkosten));
     m_editProvision->setText(orDefault(m_verkauf.m_strProvision, m_ldDefaultProvision));
     m_editVerkaufspreis->setText(orDefault(m_verkauf.m_strVerkaufspreis, m_ldDefaultPreis));
-    m_strDefaultKonto = ReadDefaultAccount(m_strSettingsPath);
+    platform::IniLoadStatus status = platform::IniLoadStatus::Loaded;
+    m_strDefaultKonto = ReadDefaultAccount(m_strSettingsPath, &status);
+    CSettingsReadWarning::For(this).Report(m_strSettingsPath, status);
     m_editKonto->setText(orDefault(m_verkauf.m_strKonto, m_strDefaultKonto));
     m_editBuchungstext->setText(m_verkauf.m_strBuchungstext);
 }

@@ -9,8 +9,9 @@ constexpr qsizetype kMaxTextLength = 99;
 
 } // namespace
 
-CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath) {
-    const platform::IniFile file = platform::IniFile::Load(settingsPath);
+CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath,
+                                             platform::IniLoadStatus* status) {
+    const platform::IniFile file = platform::IniFile::Load(settingsPath, status);
     const QStringView section(kSectionAmazon);
     CAmazonEinstellungen values;
     auto readText = [&](QStringView key, QString& value) {

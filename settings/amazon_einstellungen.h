@@ -1,6 +1,7 @@
 #pragma once
 
 #include "money/ldstring.h"
+#include "platform/ini_file.h"
 
 #include <QString>
 
@@ -24,4 +25,6 @@ struct CAmazonEinstellungen {
 
 // Reads the section from the settings file at settingsPath (read once for
 // all seven keys). Never fails: whatever cannot be read keeps its default.
-CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath);
+// status, when given, says whether the file was read, missing or unreadable.
+CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath,
+                                             platform::IniLoadStatus* status = nullptr);

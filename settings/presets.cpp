@@ -27,8 +27,8 @@ CPreset ParsePreset(const QString& text) {
     return preset;
 }
 
-QStringList ReadPresets(const QString& settingsPath) {
-    const platform::IniFile file = platform::IniFile::Load(settingsPath);
+QStringList ReadPresets(const QString& settingsPath, platform::IniLoadStatus* status) {
+    const platform::IniFile file = platform::IniFile::Load(settingsPath, status);
     QStringList presets;
     for (int n = 0;; ++n) {
         const QString key = QStringLiteral("Vorauswahl_Produktkategorie_%1").arg(n);
@@ -39,7 +39,7 @@ QStringList ReadPresets(const QString& settingsPath) {
     }
 }
 
-QString ReadDefaultAccount(const QString& settingsPath) {
-    return platform::GetPrivateProfileString(kSectionEinzelverkauf, u"Erlöskonto/Debitor", u"8400",
-                                             kMaxAccountLength, settingsPath);
+QString ReadDefaultAccount(const QString& settingsPath, platform::IniLoadStatus* status) {
+    return platform::IniFile::Load(settingsPath, status)
+        .GetString(kSectionEinzelverkauf, u"Erlöskonto/Debitor", u"8400", kMaxAccountLength);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "money/ldstring.h"
+#include "platform/ini_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,9 +37,10 @@ CPreset ParsePreset(const QString& text);
 // The raw preset texts "Vorauswahl_Produktkategorie_0", "_1", ... in index
 // order (each cut to 999 characters). The list ends at the first index whose
 // key is missing or holds exactly "END" (same case); later keys are never
-// read. An existing empty key gives an empty preset. The file is read once.
-QStringList ReadPresets(const QString& settingsPath);
+// read. An existing empty key gives an empty preset. The file is read once;
+// status, when given, says whether it was read, missing or unreadable.
+QStringList ReadPresets(const QString& settingsPath, platform::IniLoadStatus* status = nullptr);
 
 // "Erlöskonto/Debitor": the revenue account or debtor proposed for a new
-// sale, at most 99 characters, "8400" when missing.
-QString ReadDefaultAccount(const QString& settingsPath);
+// sale, at most 99 characters, "8400" when missing. status as for ReadPresets.
+QString ReadDefaultAccount(const QString& settingsPath, platform::IniLoadStatus* status = nullptr);
