@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +111,44 @@ TEST_F(CopyFile, ReadOnlyTargetIsNotReplaced) {
     QFile::setPermissions(m_target, QFile::ReadOwner);
     EXPECT_FALSE(platform::CopyFile(m_source, m_target, true));
     EXPECT_EQ(ReadFileBytes(m_target), "alt");
+}
+
+// Only a settings file is replaced: a FIFO or a dangling link in its place
+// stays as it is, and no temporary file is left beside it.
+TEST_F(CopyFile, WhatIsNoFileIsNotReplaced) {
+    const QString fifo = m_env.root() + QStringLiteral("/ziel/fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString link = m_env.root() + QStringLiteral("/ziel/link.ini");
+    ASSERT_TRUE(QFile::link(m_env.root() + QStringLiteral("/weg.ini"), link));
+    EXPECT_FALSE(platform::CopyFile(m_source, fifo, true));
+    EXPECT_FALSE(platform::CopyFile(m_source, link, true));
+    EXPECT_EQ(QFileInfo(fifo).isFile(), false);
+    EXPECT_TRUE(QFileInfo::exists(fifo));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(m_env.root() + QStringLiteral("/weg.ini")));
+    EXPECT_EQ(QDir(m_env.root() + QStringLiteral("/ziel")).entryList(QDir::Files | QDir::System),
+              (QStringList{"fifo.ini", "link.ini", "settings.ini"}));
+}
+
+// A file nobody may read or write is of no use; the reset replaces it, and
+// the new file is readable again (a replaced file otherwise keeps its mode).
+TEST_F(CopyFile, UnreadableTargetIsReplacedByAReadableFile) {
+    const QString fresh = m_env.root() + QStringLiteral("/ziel/neu.ini");
+    ASSERT_TRUE(platform::CopyFile(m_source, fresh, false));
+    QFile::setPermissions(m_target, QFileDevice::Permissions());
+    EXPECT_TRUE(platform::CopyFile(m_source, m_target, true));
+    EXPECT_EQ(QFile::permissions(m_target), QFile::permissions(fresh));
+    EXPECT_EQ(ReadFileBytes(m_target), "neu");
+
+    // A readable file keeps the mode its owner gave it.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile::setPermissions(m_target, ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    ASSERT_TRUE(WriteFileBytes(m_source, "neuer"));
+    EXPECT_TRUE(platform::CopyFile(m_source, m_target, true));
+    EXPECT_EQ(QFile::permissions(m_target) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                               QFileDevice::ExeUser),
+              ownerOnly);
+    EXPECT_EQ(ReadFileBytes(m_target), "neuer");
 }
 
 TEST(FileOpener, WithoutAnOpenerNothingOpens) {
