@@ -225,7 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             std::abort();
     }
-    const platform::IniFile loaded = platform::IniFile::Load(path);
+    platform::IniLoadStatus status = platform::IniLoadStatus::Missing;
+    const platform::IniFile loaded = platform::IniFile::Load(path, &status);
+    // Whatever a regular file holds, it is there and readable: garbage gives
+    // the defaults, never the "cannot be read" warning.
+    FUZZ_CHECK(status == platform::IniLoadStatus::Loaded,
+               QStringLiteral("a regular file of %1 bytes was not loaded").arg(bytes.size()));
 
     // Asked last key first, so that the order of first use differs from the file's.
     for (qsizetype s = sections.size() - 1; s >= 0; --s) {
