@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,29 @@ TEST(QtMessagePresenter, ShowsQuestionBoxAndReportsTheClickedButton) {
     EXPECT_EQ(seenTitle, QStringLiteral("Saldino für Amazon® Marketplace"));
     EXPECT_EQ(seenText, QStringLiteral("Wirklich?"));
     EXPECT_EQ(seenButtons, 2);
+}
+
+// Enter presses the default button: Yes unless the question asks for No,
+// as the one before posting a possibly posted booking again does.
+TEST(QtMessagePresenter, EnterAnswersWithTheDefaultButton) {
+    const struct {
+        platform::DefaultButton defaultButton;
+        int answer;
+    } cases[] = {{platform::DefaultButton::First, platform::IDYES},
+                 {platform::DefaultButton::Second, platform::IDNO}};
+    for (const auto& c : cases) {
+        platform::QtMessagePresenter presenter;
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        platform::MessageRequest request{QString::fromUtf16(platform::kApplicationName),
+                                         QStringLiteral("Erneut buchen?"),
+                                         platform::MessageButtons::YesNo,
+                                         platform::MessageIcon::Question, c.defaultButton};
+        EXPECT_EQ(presenter.Present(request), c.answer);
+    }
 }
 
 } // namespace
