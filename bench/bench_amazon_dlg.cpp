@@ -13,6 +13,7 @@
 #include "sales/verkauf_data.h"
 #include "support/private_bus.h"
 #include "support/scripted_presenter.h"
+#include "support/settings_texts.h"
 #include "support/temp_environment.h"
 
 #include <QApplication>
@@ -30,15 +31,6 @@ namespace {
 
 constexpr int kSales = 10000;
 
-const char kSettings[] = "[Amazon® Marketplace® Saldino]\n"
-                         "USt_Luxemburg=15,00\n"
-                         "Feste_Gebühr_pro_Verkauf=0,99\n"
-                         "Gegenkontonr_Amazongebühren_USt-Id=3125\n"
-                         "Gegenkontonr_Amazongebühren=3100\n"
-                         "Geldkonto=1200\n"
-                         "Ich_habe_eine_USt-Id=0\n"
-                         "Ich_bin_Powerseller=0\n";
-
 CVerkaufData Sale(int i) {
     CVerkaufData sale;
     sale.m_strVerkaufspreis = QStringLiteral("%1,%2").arg(5 + i % 200).arg(i % 100, 2, 10, QLatin1Char('0'));
@@ -55,7 +47,7 @@ CVerkaufData Sale(int i) {
 class LoadedDialog {
 public:
     LoadedDialog() {
-        env.WriteDefaultSettings(kSettings);
+        env.WriteDefaultSettings(QByteArray(kAmazonSectionHeader) + kAmazonDefaultKeys);
         if (!bus.Start(HostState::NotRegistered)) {
             std::fprintf(stderr, "private bus not started\n");
             std::exit(1);

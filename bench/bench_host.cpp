@@ -88,12 +88,8 @@ BENCHMARK(BM_AccountExists)->Iterations(kCalls)->Repetitions(5)->Unit(benchmark:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     PrivateBus bus;
-    if (const auto started = bus.Start(); !started) {
-        std::fprintf(stderr, "no private bus with fibulon: %s\n", started.message());
-        return 1;
-    }
-    if (!AttachHostDrivers(g_document, g_booking)) {
-        std::fprintf(stderr, "cannot attach to fibulon\n");
+    if (const auto attached = StartHostAndAttach(bus, g_document, g_booking); !attached) {
+        std::fprintf(stderr, "%s\n", attached.message());
         return 1;
     }
     benchmark::Initialize(&argc, argv);

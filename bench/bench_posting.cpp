@@ -148,12 +148,8 @@ BENCHMARK(BM_Posting1000Sales)->Iterations(3)->Repetitions(5)->Unit(benchmark::k
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     PrivateBus bus;
-    if (const auto started = bus.Start(); !started) {
-        std::fprintf(stderr, "no private bus with fibulon: %s\n", started.message());
-        return 1;
-    }
-    if (!AttachHostDrivers(g_document, g_booking)) {
-        std::fprintf(stderr, "cannot attach to fibulon\n");
+    if (const auto attached = StartHostAndAttach(bus, g_document, g_booking); !attached) {
+        std::fprintf(stderr, "%s\n", attached.message());
         return 1;
     }
     g_input = PayoutOf1000Sales();

@@ -11,6 +11,7 @@
 #include "support/private_bus.h"
 #include "support/qt_printers.h"
 #include "support/scripted_presenter.h"
+#include "support/settings_texts.h"
 #include "support/temp_environment.h"
 
 #include <QAccessible>
@@ -68,19 +69,10 @@ void ExpectEveryInputNamed(const QWidget* dialog, const platform::DialogTemplate
     }
 }
 
-const char kSettings[] = "[Amazon® Marketplace® Saldino]\n"
-                         "USt_Luxemburg=15,00\n"
-                         "Feste_Gebühr_pro_Verkauf=0,99\n"
-                         "Gegenkontonr_Amazongebühren_USt-Id=3125\n"
-                         "Gegenkontonr_Amazongebühren=3100\n"
-                         "Geldkonto=1200\n"
-                         "Ich_habe_eine_USt-Id=0\n"
-                         "Ich_bin_Powerseller=0\n";
-
 class MainDialogAccessibility : public ::testing::Test {
 protected:
     void SetUp() override {
-        env.WriteDefaultSettings(kSettings);
+        env.WriteDefaultSettings(QByteArray(kAmazonSectionHeader) + kAmazonDefaultKeys);
         ASSERT_TRUE(bus.Start(HostState::NotRegistered));
         dlg = std::make_unique<CAmazonDlg>();
         dlg->OnInitDialog();

@@ -15,6 +15,7 @@
 #include "support/qt_printers.h"
 #include "support/recording_file_opener.h"
 #include "support/scripted_presenter.h"
+#include "support/settings_texts.h"
 #include "support/temp_environment.h"
 
 #include <QApplication>
@@ -46,14 +47,7 @@ const QString kDeleteQuestion = QStringLiteral("Soll dieser Einzelverkauf wirkli
 // The worked example's fee rules; the one preset proposes the terms of its
 // product sales (closing fee 1,35, 15 % commission, shipping 3,00).
 QByteArray Settings(const QByteArray& amazonLines = {}) {
-    return "[Amazon® Marketplace® Saldino]\n" + amazonLines +
-           "USt_Luxemburg=15,00\n"
-           "Feste_Gebühr_pro_Verkauf=0,99\n"
-           "Gegenkontonr_Amazongebühren_USt-Id=3125\n"
-           "Gegenkontonr_Amazongebühren=3100\n"
-           "Geldkonto=1200\n"
-           "Ich_habe_eine_USt-Id=0\n"
-           "Ich_bin_Powerseller=0\n"
+    return kAmazonSectionHeader + amazonLines + kAmazonDefaultKeys +
            "\n[Eingabe Einzelproduktverkauf]\n"
            "Erlöskonto/Debitor=8400\n"
            "Vorauswahl_Produktkategorie_0=Bücher|1,35|15,00|3,00|0\n";

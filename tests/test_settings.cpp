@@ -7,6 +7,7 @@
 #include "settings/settings_location.h"
 #include "support/recording_file_opener.h"
 #include "support/scripted_presenter.h"
+#include "support/settings_texts.h"
 #include "support/temp_environment.h"
 
 #include <QDir>
@@ -17,13 +18,6 @@
 
 namespace {
 
-const QString kRestartHint = QStringLiteral(
-    "Die von Ihnen geänderten Einstellungen werden zum Teil erst bei Neustart des Moduls wirksam.");
-const QString kOpenFailed = QStringLiteral("Fehler beim Öffnen der Datei 'settings.ini'.");
-const QString kResetQuestion = QStringLiteral("Möchten Sie tatsächlich die Datei 'settings.ini' mit "
-                                              "den vorgegebenen Standardwerten überschreiben?");
-const QString kResetDone = QStringLiteral("Datei 'settings.ini' wurde zurückgesetzt.");
-const QString kResetFailed = QStringLiteral("Zurücksetzen der Einstellungen gescheitert.");
 
 const QByteArray kUserEdits = "[Amazon® Marketplace® Saldino]\nGeldkonto=1800\n";
 

@@ -18,6 +18,7 @@
 #include "support/file_access_as_nobody.h"
 #include "support/qt_printers.h"
 #include "support/scripted_presenter.h"
+#include "support/settings_texts.h"
 #include "support/temp_environment.h"
 
 #include <QCheckBox>
@@ -43,13 +44,6 @@ namespace {
 using namespace res;
 
 const QString kNotRegistered = QStringLiteral("FIBULON.EXE nicht gefunden.");
-const QString kRestartHint = QStringLiteral(
-    "Die von Ihnen geänderten Einstellungen werden zum Teil erst bei Neustart des Moduls wirksam.");
-const QString kOpenFailed = QStringLiteral("Fehler beim Öffnen der Datei 'settings.ini'.");
-const QString kResetQuestion = QStringLiteral("Möchten Sie tatsächlich die Datei 'settings.ini' mit "
-                                              "den vorgegebenen Standardwerten überschreiben?");
-const QString kResetDone = QStringLiteral("Datei 'settings.ini' wurde zurückgesetzt.");
-const QString kResetFailed = QStringLiteral("Zurücksetzen der Einstellungen gescheitert.");
 
 QString Unreadable(const QString& path) {
     return QStringLiteral("Die Datei 'settings.ini' kann nicht gelesen werden. Es gelten die "

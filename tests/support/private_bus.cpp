@@ -405,7 +405,12 @@ QString PrivateBus::CheckData() const {
     return RunFibulon({QStringLiteral("--data"), DataFolder(), QStringLiteral("--check")}, nullptr);
 }
 
-bool AttachHostDrivers(HostDocument& document, HostBookingInterface& booking) {
-    return document.AttachRunning() &&
-           booking.AttachDispatch(document, document.GetBookingInterface());
+AssertionResult StartHostAndAttach(PrivateBus& bus, HostDocument& document,
+                                   HostBookingInterface& booking) {
+    if (auto started = bus.Start(); !started)
+        return AssertionFailure() << "no private bus with fibulon: " << started.message();
+    if (!document.AttachRunning() ||
+        !booking.AttachDispatch(document, document.GetBookingInterface()))
+        return AssertionFailure() << "cannot attach to fibulon";
+    return AssertionSuccess();
 }

@@ -166,6 +166,8 @@ private:
 class HostDocument;
 class HostBookingInterface;
 
-// Attaches both drivers to the host on the default bus, as the main dialog
-// does; false when the host cannot be reached.
-bool AttachHostDrivers(HostDocument& document, HostBookingInterface& booking);
+// Starts the bus with fibulon running (default options) and attaches both
+// drivers to it on the default bus, as the main dialog does. For programs
+// such as the benchmarks that talk to the host without the dialog.
+::testing::AssertionResult StartHostAndAttach(PrivateBus& bus, HostDocument& document,
+                                              HostBookingInterface& booking);
