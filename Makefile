@@ -3,7 +3,8 @@ BUILD_DIR ?= build
 PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev \
 	qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev \
 	libsimpleini-dev libicu-dev libsqlite3-dev dbus dbus-daemon \
-	fonts-dejavu-core xvfb xauth xdotool imagemagick
+	fonts-dejavu-core xvfb xauth xdotool imagemagick \
+	lintian desktop-file-utils appstream man-db
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
@@ -18,7 +19,7 @@ SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:print_stacktrace=1:detect_leaks=1 
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps configure build test bench run clean fuzz-deps fuzz test-asan
+.PHONY: all deps configure build test bench run clean fuzz-deps fuzz test-asan package test-package
 
 all: build
 
@@ -47,6 +48,16 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	$(MAKE) --no-print-directory test-package
+
+# build/saldino_<version>_amd64.deb
+package: build
+	cmake --build $(BUILD_DIR) --target package
+
+# lintian and the desktop validators on the package, then install it, start
+# it under Xvfb against fibulon from the user unit, and purge it again.
+test-package: package
+	bash packaging/check_package.sh $(BUILD_DIR)
 
 # The program beside the fibulon stand-in with the demo books.
 run: build

@@ -3,6 +3,9 @@
 #include "support/temp_environment.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,16 +14,46 @@ CProgramPath::ProgramFileLocator Locator(const QString& file) {
     return [file] { return file; };
 }
 
+// Set by the symlink test below for the copy of this program it starts: the
+// folder the running program must find.
+constexpr char kExpectedFolderVariable[] = "SALDINO_TEST_EXPECTED_PROGRAM_FOLDER";
+
 // The real object finds the folder of the running test program, however it
 // was started.
 TEST(ProgramPath, FindsTheFolderOfTheRunningExecutable) {
     ScriptedPresenter boxes;
     CProgramPath paths;
     EXPECT_FALSE(paths.InitFailed());
-    EXPECT_EQ(paths.m_szProgramFolder, QCoreApplication::applicationDirPath());
+    const QString expected = qEnvironmentVariableIsSet(kExpectedFolderVariable)
+                                 ? qEnvironmentVariable(kExpectedFolderVariable)
+                                 : QCoreApplication::applicationDirPath();
+    EXPECT_EQ(paths.m_szProgramFolder, expected);
     EXPECT_TRUE(paths.m_strFolderName.isEmpty());
     paths.ShowPendingWarning();
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// Installed, the program is started through /usr/bin/saldino, a link to
+// /usr/lib/saldino/saldino; the default settings lie beside the real file.
+// This program, started through a link in another folder, must find the
+// folder of its real file, not the link's.
+TEST(ProgramPath, StartedThroughASymlinkFindsTheFolderOfTheRealFile) {
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const QString link = links.filePath(QStringLiteral("saldino"));
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationFilePath(), link));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kExpectedFolderVariable), QCoreApplication::applicationDirPath());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(link, {QStringLiteral("--gtest_filter=ProgramPath.FindsTheFolderOfTheRunningExecutable")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << output.toStdString();
 }
 
 struct FolderCase {
