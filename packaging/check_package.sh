@@ -11,7 +11,8 @@
 #      Fibulon.Document counts as registered; fibulon started through the
 #      user unit's command line copies the demo books into a fresh home and
 #      takes the name; /usr/bin/saldino under Xvfb shows its main window and
-#      finds the default settings beside its real file;
+#      finds the default settings beside its real file; once ended, fibulon
+#      is started again by the bus through the service file;
 #   5. apt-get purge, after which nothing of the package is left in /usr.
 #
 #   check_package.sh BUILD_DIR
@@ -134,7 +135,12 @@ fi
 
 step="install"
 installed_here=1
-apt_get install "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install"; }
+# A machine whose package lists are missing or stale cannot resolve the
+# dependencies: then once more after an update.
+if ! apt_get install "$deb" >"$tmp/apt.log" 2>&1; then
+    apt_get update >>"$tmp/apt.log" 2>&1 || true
+    apt_get install "$deb" >>"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log" >&2; fail "apt-get install"; }
+fi
 dpkg-query -L saldino | sort >"$tmp/owned"
 log "installiert: $(grep -c . "$tmp/owned") Einträge"
 
@@ -165,10 +171,16 @@ cat >"$tmp/bus.conf" <<CONF
   </policy>
 </busconfig>
 CONF
-dbus-daemon --config-file="$tmp/bus.conf" --nofork --print-address=3 3>"$tmp/address" >"$tmp/dbus.log" 2>&1 &
+# A fresh user: no XDG variables, so the defaults below the home count. The
+# bus runs as this user too, so that what it activates writes into that home.
+user_env=(env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$tmp/runtime"
+    DISPLAY="$DISPLAY")
+"${user_env[@]}" dbus-daemon --config-file="$tmp/bus.conf" --nofork --print-address=3 \
+    3>"$tmp/address" >"$tmp/dbus.log" 2>&1 &
 pids+=($!)
 wait_for 20 test -s "$tmp/address" || fail "dbus-daemon meldet keine Adresse"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/address")
+user_env+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
 
 bus_call() {
     dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
@@ -178,17 +190,14 @@ host_running() { bus_call org.freedesktop.DBus.NameHasOwner string:Fibulon.Docum
 bus_call org.freedesktop.DBus.ListActivatableNames | grep -q '"Fibulon.Document"' ||
     fail "Fibulon.Document ist am Bus nicht angemeldet"
 
-# A fresh user: no XDG variables, so the defaults below the home count.
-user_env=(env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$tmp/runtime"
-    DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS" DISPLAY="$DISPLAY")
-
 step="fibulon"
 exec_start=$(sed -n 's/^ExecStart=//p' /usr/lib/systemd/user/fibulon.service)
 [ -n "$exec_start" ] || fail "fibulon.service hat kein ExecStart"
 # The command line as systemd would split it: no quotes or specifiers in it.
 read -r -a exec_words <<<"$exec_start"
-(cd "$home" && "${user_env[@]}" "${exec_words[@]}") >"$tmp/fibulon.log" 2>&1 &
-pids+=($!)
+(cd "$home" && exec "${user_env[@]}" "${exec_words[@]}") >"$tmp/fibulon.log" 2>&1 &
+fibulon_pid=$!
+pids+=($fibulon_pid)
 wait_for 20 host_running || fail "fibulon übernimmt den Namen Fibulon.Document nicht"
 cmp -s "$home/.config/fibulon/books.ini" /usr/share/saldino/fibulon-demo.ini ||
     fail "die Vorführbuchhaltung wurde nicht nach ~/.config/fibulon/books.ini kopiert"
@@ -211,6 +220,21 @@ cmp -s "$settings" /usr/lib/saldino/settings.ini ||
     fail "saldino findet die Grundeinstellungen neben /usr/lib/saldino/saldino nicht"
 import -window root "$build/check_package-saldino.png" 2>/dev/null || true
 log "Hauptfenster da (Bildschirmfoto: $build/check_package-saldino.png)"
+
+# With fibulon ended, the bus starts it again through the service file, as
+# it does for anyone who calls Fibulon.Document.
+step="activation"
+kill "$saldino_pid" "$fibulon_pid" 2>/dev/null || true
+wait "$saldino_pid" "$fibulon_pid" 2>/dev/null || true
+host_stopped() { ! host_running; }
+wait_for 20 host_stopped || fail "fibulon gibt den Namen nicht frei"
+bus_call org.freedesktop.DBus.StartServiceByName string:Fibulon.Document uint32:0 >/dev/null ||
+    fail "der Bus kann fibulon über Fibulon.Document.service nicht starten"
+wait_for 20 host_running || fail "das vom Bus gestartete fibulon übernimmt den Namen nicht"
+activated=$(bus_call org.freedesktop.DBus.GetConnectionUnixProcessID string:Fibulon.Document |
+    sed -n 's/^ *uint32 //p')
+[ -n "$activated" ] && pids+=("$activated")
+log "der Bus startet fibulon über die Dienstdatei"
 
 for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
 for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
