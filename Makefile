@@ -4,7 +4,8 @@ PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev \
 	qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev \
 	libsimpleini-dev libicu-dev libsqlite3-dev dbus dbus-daemon \
 	fonts-dejavu-core xvfb xauth xdotool imagemagick \
-	lintian desktop-file-utils appstream man-db
+	lintian desktop-file-utils appstream man-db \
+	hledger ledger
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 

@@ -94,6 +94,8 @@ qint16 BookingObject::PostBookingText(const QString& text) {
     const auto id = m_store.StoreBooking(check.booking, text);
     if (!id)
         return kErrorStorage;
+    if (!HandOnToJournal(*id, text))
+        return kErrorStorage;
     // One pass of arg(): a circle name holding "%3" must not be substituted.
     const QString line =
         QStringLiteral("Buchung %1 angenommen: Belegkreis \"%2\", Belegnummer %3, %4 Zeilen, "
@@ -105,6 +107,23 @@ qint16 BookingObject::PostBookingText(const QString& text) {
     std::fputs(line.toUtf8().constData(), stdout);
     std::fflush(stdout);
     return kOk;
+}
+
+bool BookingObject::HandOnToJournal(qint64 id, const QString& text) {
+    if (!m_journal)
+        return true;
+    QString error;
+    const auto booking = ReadBatchBooking(id, text);
+    if (booking && m_journal->Append(*booking, &error))
+        return true;
+    // The batch must not keep what the journal lacks.
+    if (!m_store.RemoveBooking(id))
+        error += QStringLiteral(" Die Buchung %1 bleibt im Buchungsstapel und kommt beim nächsten "
+                                "Start in das Journal.")
+                     .arg(id);
+    std::fputs(QStringLiteral("Buchung abgelehnt: %1\n").arg(error).toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    return false;
 }
 
 } // namespace fibulon

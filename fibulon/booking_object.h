@@ -3,6 +3,7 @@
 #include "automation_adaptor.h"
 #include "booking_store.h"
 #include "books.h"
+#include "journal_writer.h"
 
 #include <QHash>
 
@@ -17,14 +18,19 @@ public:
 
     BookingObject(const Books& books, BookingStore& store);
     QVariantList Dispatch(int dispId, const QVariantList& args, const QString& caller) override;
+    // Every booking taken from now on goes to this journal too, or is
+    // refused with error 10 and not stored.
+    void SetJournal(JournalWriter* journal) { m_journal = journal; }
 
 private:
     QString EnumDocumentCircles(bool restart, const QString& caller);
     QVariantList GetAccountInfo(qint32 account) const;
     qint16 PostBookingText(const QString& text);
+    bool HandOnToJournal(qint64 id, const QString& text);
 
     const Books& m_books;
     BookingStore& m_store;
+    JournalWriter* m_journal = nullptr;
     // Each caller walks the document circles on its own.
     QHash<QString, qsizetype> m_enumPosition;
 };

@@ -187,6 +187,17 @@ std::optional<qint64> BookingStore::StoreBooking(const CheckedBooking& booking,
     return id;
 }
 
+bool BookingStore::RemoveBooking(qint64 id) {
+    Transaction transaction(m_db);
+    if (!transaction.IsOpen())
+        return false;
+    Statement lines(m_db, "DELETE FROM booking_lines WHERE booking_id = ?");
+    lines.Bind(1, id);
+    Statement booking(m_db, "DELETE FROM bookings WHERE id = ?");
+    booking.Bind(1, id);
+    return lines.Step() == SQLITE_DONE && booking.Step() == SQLITE_DONE && transaction.Commit();
+}
+
 QList<StoredBooking> BookingStore::Bookings() {
     QList<StoredBooking> result;
     Statement select(m_db, "SELECT id, document_circle, document_number, text FROM bookings "

@@ -47,6 +47,9 @@ public:
     // Stores the booking and all its lines in one transaction; the id, or
     // nothing when nothing was stored.
     std::optional<qint64> StoreBooking(const CheckedBooking& booking, const QString& text);
+    // Takes a stored booking and its lines out again, in one transaction:
+    // for a booking that could not be handed on after it was stored.
+    bool RemoveBooking(qint64 id);
     QList<StoredBooking> Bookings();
     // Problems found in the database: integrity, bookings whose lines are
     // incomplete or do not balance. Empty when all is well.

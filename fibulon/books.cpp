@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <limits>
 
 namespace fibulon {
@@ -44,6 +45,17 @@ std::optional<Account> ParseAccount(qint32 number, const QString& value) {
         *numbers[i - 1] = *number16;
     }
     return account;
+}
+
+// A number in [low, high]; the default when the key is missing.
+std::optional<qint32> ToNumberIn(const QString& text, qint32 def, qint32 low, qint32 high) {
+    if (text.isNull())
+        return def;
+    bool ok = false;
+    const qint32 value = text.trimmed().toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -90,12 +102,29 @@ std::optional<Books> Books::Load(const QString& path, QString* error) {
             return fail(QStringLiteral("Fehlertext '%1' hat keine gültige Nummer.").arg(key));
         books.m_errorTexts.insert(*number, value);
     }
+    const QString datev = QStringLiteral("DATEV");
+    const QString berater = ini.Value(datev, QStringLiteral("Beraternummer"), QString());
+    const QString mandant = ini.Value(datev, QStringLiteral("Mandantennummer"), QString());
+    const auto beraternummer = ToNumberIn(berater, 1001, 1001, 9999999);
+    if (!beraternummer)
+        return fail(QStringLiteral("Beraternummer '%1' ist ungültig (1001 bis 9999999).").arg(berater));
+    const auto mandantennummer = ToNumberIn(mandant, 1, 1, 99999);
+    if (!mandantennummer)
+        return fail(QStringLiteral("Mandantennummer '%1' ist ungültig (1 bis 99999).").arg(mandant));
+    books.m_datev = {*beraternummer, *mandantennummer};
     return books;
 }
 
 const Account* Books::FindAccount(qint32 number) const {
     const auto it = m_accounts.constFind(number);
     return it == m_accounts.cend() ? nullptr : &it.value();
+}
+
+QList<Account> Books::Accounts() const {
+    QList<Account> accounts = m_accounts.values();
+    std::sort(accounts.begin(), accounts.end(),
+              [](const Account& a, const Account& b) { return a.number < b.number; });
+    return accounts;
 }
 
 bool Books::HasDocumentCircle(const QString& name) const {

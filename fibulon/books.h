@@ -18,6 +18,13 @@ struct Account {
     qint16 presetTaxRate = 0;     // percent, 0 none
 };
 
+// What a DATEV Buchungsstapel names as its sender and receiver: the tax
+// adviser's number and the client's number at that adviser.
+struct DatevSettings {
+    qint32 beraternummer = 1001; // 1001 to 9999999
+    qint32 mandantennummer = 1;  // 1 to 99999
+};
+
 struct DocumentCircle {
     QString name;
     qint32 firstNumber = 1; // the next number before anything was committed
@@ -36,6 +43,9 @@ struct DocumentCircle {
 //   AZ=17
 //   [Fehlertexte]
 //   5=Soll und Haben stimmen nicht überein.
+//   [DATEV]                    (optional; the defaults are the lowest valid numbers)
+//   Beraternummer=1001
+//   Mandantennummer=1
 class Books {
 public:
     // The books of the file, or nothing with a German message.
@@ -45,6 +55,9 @@ public:
     const QString& Currency() const { return m_currency; }
     const Account* FindAccount(qint32 number) const;
     int AccountCount() const { return m_accounts.size(); }
+    // All accounts, by number.
+    QList<Account> Accounts() const;
+    const DatevSettings& Datev() const { return m_datev; }
     const QList<DocumentCircle>& DocumentCircles() const { return m_circles; }
     bool HasDocumentCircle(const QString& name) const;
     QString ErrorText(qint16 number) const;
@@ -55,6 +68,7 @@ private:
     QHash<qint32, Account> m_accounts;
     QList<DocumentCircle> m_circles;
     QMap<qint16, QString> m_errorTexts;
+    DatevSettings m_datev;
 };
 
 } // namespace fibulon

@@ -3,27 +3,39 @@
 // the module; its books come from an INI file, its state (document-circle
 // counters, booking batch) lives in SQLite in a data folder.
 //
-//   fibulon --books FILE [--data DIR]   serve until the bus goes away
+//   fibulon --books FILE [--data DIR] [--journal FILE]
+//                                       serve until the bus goes away; with
+//                                       --journal every booking taken is also
+//                                       appended to an hledger journal
 //   fibulon [--data DIR] --list         print the booking batch and exit
 //   fibulon [--data DIR] --check        check the database and exit (0 = sound)
+//   fibulon [--data DIR] [--books FILE] --export-datev FILE
+//           [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]
+//                                       write the bookings of one year as a
+//                                       DATEV Buchungsstapel and exit
 //
 // --list prints each booking as a line
 //   Buchung <id>: Belegkreis "<circle>", Belegnummer <number>, <n> Zeilen
 // followed by its text exactly as received (n lines) and a line feed.
+#include "batch_booking.h"
 #include "booking_object.h"
 #include "booking_store.h"
+#include "booking_text.h"
 #include "books.h"
 #include "call_fault.h"
+#include "datev_export.h"
 #include "document_object.h"
+#include "journal_writer.h"
+#include "options.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -32,16 +44,19 @@ namespace {
 
 const QString kServiceName = QStringLiteral("Fibulon.Document");
 
-enum ExitCode { kExitOk = 0, kExitUsage = 1, kExitBooks = 2, kExitData = 3, kExitBus = 4 };
+enum ExitCode {
+    kExitOk = 0,
+    kExitUsage = 1,
+    kExitBooks = 2,
+    kExitData = 3,
+    kExitBus = 4,
+    kExitJournal = 5,
+    kExitExport = 6,
+};
 
 void Print(FILE* stream, const QString& text) {
     std::fputs(text.toUtf8().constData(), stream);
     std::fflush(stream);
-}
-
-QString DefaultDataFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("fibulon"));
 }
 
 int ListBookings(const QString& dataFolder) {
@@ -80,10 +95,138 @@ int CheckData(const QString& dataFolder) {
     return kExitOk;
 }
 
-int Serve(const QString& booksPath, const QString& dataFolder, bool killWhileStoring,
-          std::optional<fibulon::CallFault> fault) {
+// The stored bookings as the journal and the export read them.
+std::optional<QList<fibulon::BatchBooking>> ReadBatch(const QString& dataFolder) {
+    QList<fibulon::BatchBooking> bookings;
+    if (!QFileInfo::exists(QDir(dataFolder).filePath(QString::fromLatin1(
+            fibulon::BookingStore::kFileName))))
+        return bookings; // nothing was ever posted
+    fibulon::BookingStore store;
     QString error;
-    const auto books = fibulon::Books::Load(booksPath, &error);
+    if (!store.Open(dataFolder, false, &error)) {
+        Print(stderr, error + u'\n');
+        return std::nullopt;
+    }
+    for (const fibulon::StoredBooking& stored : store.Bookings()) {
+        const auto booking = fibulon::ReadBatchBooking(stored.id, stored.text);
+        if (!booking) {
+            Print(stderr, QStringLiteral("Buchung %1 des Buchungsstapels ist nicht lesbar.\n")
+                              .arg(stored.id));
+            return std::nullopt;
+        }
+        bookings << *booking;
+    }
+    return bookings;
+}
+
+// The booking year when no range is given: the books', else that of the
+// latest booking, else this year.
+int DefaultExportYear(const std::optional<fibulon::Books>& books,
+                      const QList<fibulon::BatchBooking>& bookings) {
+    if (books)
+        return books->BookingYear();
+    QDate latest;
+    for (const fibulon::BatchBooking& booking : bookings)
+        latest = std::max(latest, booking.bookingDate);
+    return latest.isValid() ? latest.year() : QDate::currentDate().year();
+}
+
+// --from/--to, each defaulting to the edge of the other's year.
+bool ExportRange(const fibulon::Options& options, int defaultYear, QDate* from, QDate* to) {
+    for (const auto& [text, date] : {std::pair{&options.from, from}, std::pair{&options.to, to}}) {
+        if (text->isEmpty())
+            continue;
+        const auto parsed = fibulon::ParseBookingDate(*text);
+        if (!parsed) {
+            Print(stderr, QStringLiteral("'%1' ist kein Datum der Form TT.MM.JJJJ.\n").arg(*text));
+            return false;
+        }
+        *date = *parsed;
+    }
+    const int year = from->isValid() ? from->year() : to->isValid() ? to->year() : defaultYear;
+    if (!from->isValid())
+        *from = QDate(year, 1, 1);
+    if (!to->isValid())
+        *to = QDate(year, 12, 31);
+    if (*from > *to) {
+        Print(stderr, QStringLiteral("Der Zeitraum beginnt nach seinem Ende (%1 bis %2).\n")
+                          .arg(from->toString(QStringLiteral("dd.MM.yyyy")),
+                               to->toString(QStringLiteral("dd.MM.yyyy"))));
+        return false;
+    }
+    if (from->year() != to->year()) {
+        Print(stderr, QStringLiteral("Der Zeitraum %1 bis %2 reicht über ein Buchungsjahr hinaus. "
+                                     "DATEV erwartet einen Buchungsstapel je Jahr; bitte für jedes "
+                                     "Jahr eine eigene Datei ausgeben.\n")
+                          .arg(from->toString(QStringLiteral("dd.MM.yyyy")),
+                               to->toString(QStringLiteral("dd.MM.yyyy"))));
+        return false;
+    }
+    return true;
+}
+
+int ExportDatev(const fibulon::Options& options) {
+    QString error;
+    std::optional<fibulon::Books> books;
+    if (!options.books.isEmpty()) {
+        books = fibulon::Books::Load(options.books, &error);
+        if (!books) {
+            Print(stderr, error + u'\n');
+            return kExitBooks;
+        }
+    }
+    const auto bookings = ReadBatch(options.dataFolder);
+    if (!bookings)
+        return kExitData;
+    QDate from;
+    QDate to;
+    if (!ExportRange(options, DefaultExportYear(books, *bookings), &from, &to))
+        return kExitUsage;
+    if (QFileInfo::exists(options.exportDatev) || QFileInfo(options.exportDatev).isSymLink()) {
+        Print(stderr, QStringLiteral("Die Datei '%1' gibt es schon; fibulon überschreibt keine "
+                                     "Datei. Bitte einen neuen Namen angeben.\n")
+                          .arg(options.exportDatev));
+        return kExitExport;
+    }
+    const fibulon::DatevExport exporter(
+        books ? books->Datev() : fibulon::DatevSettings(),
+        fibulon::DatevExport::AccountLength(books ? books->Accounts() : QList<fibulon::Account>(),
+                                            *bookings),
+        from, to, QDateTime::currentDateTime());
+    int rows = 0;
+    const QByteArray bytes = exporter.Build(*bookings, &rows);
+    QSaveFile file(options.exportDatev);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Print(stderr, QStringLiteral("Der DATEV-Buchungsstapel '%1' kann nicht geschrieben werden: "
+                                     "%2\n")
+                          .arg(options.exportDatev, file.errorString()));
+        return kExitExport;
+    }
+    Print(stdout, QStringLiteral("DATEV-Buchungsstapel '%1' geschrieben: %2 Buchungszeilen, "
+                                 "%3 bis %4.\n")
+                      .arg(options.exportDatev, QString::number(rows),
+                           from.toString(QStringLiteral("dd.MM.yyyy")),
+                           to.toString(QStringLiteral("dd.MM.yyyy"))));
+    return kExitOk;
+}
+
+// Opens the journal and appends what the batch holds and the journal lacks.
+bool OpenJournal(const fibulon::Options& options, const fibulon::Books& books,
+                 fibulon::BookingStore& store, fibulon::JournalWriter& journal) {
+    QString error;
+    if (!journal.Open(options.journal, books, &error) || !journal.CatchUp(store.Bookings(), &error)) {
+        Print(stderr, error + u'\n');
+        return false;
+    }
+    journal.SetFault(options.journalFault);
+    return true;
+}
+
+int Serve(const fibulon::Options& options) {
+    const QString& dataFolder = options.dataFolder;
+    std::optional<fibulon::CallFault> fault = options.callFault;
+    QString error;
+    const auto books = fibulon::Books::Load(options.books, &error);
     if (!books) {
         Print(stderr, error + u'\n');
         return kExitBooks;
@@ -94,7 +237,10 @@ int Serve(const QString& booksPath, const QString& dataFolder, bool killWhileSto
                                       : error + u'\n');
         return kExitData;
     }
-    store.SetKillWhileStoring(killWhileStoring);
+    store.SetKillWhileStoring(options.killWhileStoring);
+    fibulon::JournalWriter journal;
+    if (!options.journal.isEmpty() && !OpenJournal(options, *books, store, journal))
+        return kExitJournal;
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -103,6 +249,8 @@ int Serve(const QString& booksPath, const QString& dataFolder, bool killWhileSto
         return kExitBus;
     }
     fibulon::BookingObject booking(*books, store);
+    if (!options.journal.isEmpty())
+        booking.SetJournal(&journal);
     fibulon::DocumentObject document(*books, QString::fromLatin1(fibulon::BookingObject::kPath));
     fibulon::CallFault* faultOrNull = fault ? &*fault : nullptr;
     new fibulon::AutomationAdaptor(&booking, bus, QStringLiteral("Booking"), faultOrNull);
@@ -140,66 +288,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fibulon"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Stellvertreter des Buchhaltungsprogramms Fibulon auf dem Sitzungsbus."));
-    parser.addHelpOption();
-    const QCommandLineOption booksOption(QStringLiteral("books"),
-                                         QStringLiteral("Buchhaltungsdatei (INI)."),
-                                         QStringLiteral("DATEI"));
-    const QCommandLineOption dataOption(QStringLiteral("data"),
-                                        QStringLiteral("Datenordner (Standard: %1).")
-                                            .arg(DefaultDataFolder()),
-                                        QStringLiteral("ORDNER"));
-    const QCommandLineOption listOption(QStringLiteral("list"),
-                                        QStringLiteral("Gespeicherte Buchungen ausgeben."));
-    const QCommandLineOption checkOption(QStringLiteral("check"),
-                                         QStringLiteral("Datenbank prüfen."));
-    const QCommandLineOption killOption(
-        QStringLiteral("kill-while-storing"),
-        QStringLiteral("Für Absturztests: mitten im Speichern einer Buchung abbrechen."));
-    const QCommandLineOption killOnCallOption(
-        QStringLiteral("kill-on-call"),
-        QStringLiteral("Für Absturztests: abbrechen, sobald dieser Aufruf ankommt (ID = "
-                       "Dispatch-Id der Buchungsschnittstelle, \"Booking.ID\" oder "
-                       "\"Document.ID\")."),
-        QStringLiteral("ID"));
-    const QCommandLineOption stopOnCallOption(
-        QStringLiteral("stop-on-call"),
-        QStringLiteral("Für Hängetests: anhalten (SIGSTOP), sobald dieser Aufruf ankommt, und "
-                       "ihn nach SIGCONT ausführen (ID wie bei --kill-on-call)."),
-        QStringLiteral("ID"));
-    parser.addOptions({booksOption, dataOption, listOption, checkOption, killOption,
-                       killOnCallOption, stopOnCallOption});
-    parser.process(app);
-
-    const QString dataFolder =
-        parser.isSet(dataOption) ? parser.value(dataOption) : DefaultDataFolder();
-    if (parser.isSet(listOption))
-        return ListBookings(dataFolder);
-    if (parser.isSet(checkOption))
-        return CheckData(dataFolder);
-    if (!parser.isSet(booksOption)) {
+    QString error;
+    const auto options = fibulon::Options::Parse(app, &error);
+    if (!options) {
+        Print(stderr, error + u'\n');
+        return kExitUsage;
+    }
+    if (options->list)
+        return ListBookings(options->dataFolder);
+    if (options->check)
+        return CheckData(options->dataFolder);
+    if (!options->exportDatev.isEmpty())
+        return ExportDatev(*options);
+    if (options->books.isEmpty()) {
         Print(stderr, QStringLiteral("Bitte die Buchhaltungsdatei mit --books angeben.\n"));
         return kExitUsage;
     }
-    if (parser.isSet(killOnCallOption) && parser.isSet(stopOnCallOption)) {
-        Print(stderr, QStringLiteral("--kill-on-call und --stop-on-call schließen sich aus.\n"));
-        return kExitUsage;
-    }
-    std::optional<fibulon::CallFault> fault;
-    for (const auto& [option, action] :
-         {std::pair{&killOnCallOption, fibulon::CallFault::Action::Kill},
-          std::pair{&stopOnCallOption, fibulon::CallFault::Action::Stop}}) {
-        if (!parser.isSet(*option))
-            continue;
-        fault = fibulon::CallFault::Parse(action, parser.value(*option));
-        if (!fault) {
-            Print(stderr, QStringLiteral("--%1 erwartet eine Dispatch-Id, \"Booking.ID\" oder "
-                                         "\"Document.ID\".\n")
-                              .arg(option->names().constFirst()));
-            return kExitUsage;
-        }
-    }
-    return Serve(parser.value(booksOption), dataFolder, parser.isSet(killOption), fault);
+    return Serve(*options);
 }

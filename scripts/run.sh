@@ -12,6 +12,8 @@ bin=${SALDINO_BIN_DIR:-$root/build/bin}
 books=$(realpath -m "${1:-$bin/fibulon-demo.ini}")
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 data_dir=$data_home/saldino/fibulon
+# fibulon appends every booking it takes to this hledger journal.
+journal=$data_home/saldino/fibulon.journal
 service_dir=$data_home/dbus-1/services
 pids=()
 
@@ -38,7 +40,7 @@ mkdir -p "$data_dir" "$service_dir"
 cat >"$service_dir/Fibulon.Document.service" <<SERVICE
 [D-BUS Service]
 Name=Fibulon.Document
-Exec="$bin/fibulon" --books "$books" --data "$data_dir"
+Exec="$bin/fibulon" --books "$books" --data "$data_dir" --journal "$journal"
 SERVICE
 
 if ! bus_reachable; then
@@ -51,11 +53,11 @@ fi
 if host_running; then
     say "fibulon läuft bereits."
 else
-    "$bin/fibulon" --books "$books" --data "$data_dir" &
+    "$bin/fibulon" --books "$books" --data "$data_dir" --journal "$journal" &
     pids+=("$!")
     for _ in $(seq 100); do host_running && break; sleep 0.05; done
     host_running || { say "fibulon konnte nicht gestartet werden."; exit 1; }
-    say "fibulon läuft mit $books, Daten in $data_dir"
+    say "fibulon läuft mit $books, Daten in $data_dir, Journal $journal"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -69,6 +71,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 say "Gebuchtes ansehen: $bin/fibulon --data \"$data_dir\" --list"
+say "Im Journal: hledger -f \"$journal\" print   (oder: balance)"
+say "DATEV-Buchungsstapel: $bin/fibulon --data \"$data_dir\" --books \"$books\" --export-datev EXTF_Buchungsstapel.csv"
 set +e
 "$bin/saldino"
 status=$?

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace fibulon {
+
+// One split or fee line of a stored booking.
+struct BatchLine {
+    qint32 account = 0;
+    qint64 amountCents = 0; // as posted: revenue positive, fees negative
+    QString text;
+};
+
+// A booking of the batch, read back from the text it was stored with. The
+// journal and the DATEV export both start from this, so that they show the
+// booking exactly as fibulon took it, whatever the books say today.
+struct BatchBooking {
+    qint64 id = 0;
+    QDate bookingDate;      // header field 1: the date the user chose
+    QDate entryDate;        // header field 2: the day it was entered
+    QString documentCircle; // blank-trimmed; empty when none
+    qint64 documentNumber = 0;
+    QString mainText;
+    qint32 moneyAccount = 0;
+    qint64 payoutCents = 0;
+    QList<BatchLine> lines; // split lines and the fee line, in order
+};
+
+// The booking of a stored text; nothing when the text is not one that
+// fibulon would have taken (a database changed by hand).
+std::optional<BatchBooking> ReadBatchBooking(qint64 id, const QString& text);
+
+} // namespace fibulon

@@ -1,0 +1,41 @@
+#include "support/accounting_tools.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+
+ToolRun RunTool(const QString& program, const QStringList& arguments) {
+    ToolRun run;
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("%1 did not run: %2").arg(program, process.errorString());
+        return run;
+    }
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+::testing::AssertionResult HledgerChecksStrictly(const QString& journal) {
+    const ToolRun run = RunTool(QStringLiteral("hledger"),
+                                {QStringLiteral("-f"), journal, QStringLiteral("check"),
+                                 QStringLiteral("-s")});
+    if (run.exitCode == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "hledger check -s: " << run.err.toStdString();
+}
+
+QJsonArray HledgerPrintJson(const QString& journal) {
+    const ToolRun run = RunTool(QStringLiteral("hledger"),
+                                {QStringLiteral("-f"), journal, QStringLiteral("print"),
+                                 QStringLiteral("-O"), QStringLiteral("json")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return QJsonDocument::fromJson(run.out.toUtf8()).array();
+}
+
+QString QuotedField(const QString& text) {
+    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
