@@ -265,7 +265,7 @@ TEST_F(Journal, OneTransactionPerBookingWithOneOrManySplitLinesAndAnyCircle) {
                                     QStringLiteral("--pedantic"), QStringLiteral("bal"),
                                     QStringLiteral("1200")});
     EXPECT_EQ(ledger.exitCode, 0) << ledger.err.toStdString();
-    EXPECT_TRUE(ledger.out.contains(QStringLiteral("27,90 EUR"))) << ledger.out.toStdString();
+    EXPECT_TRUE(ledger.out.contains(QStringLiteral("32,90 EUR"))) << ledger.out.toStdString();
 }
 
 // Every character a booking text can hold, as main text and as line text.

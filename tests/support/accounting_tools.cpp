@@ -1,7 +1,10 @@
 #include "support/accounting_tools.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+
+#include <algorithm>
 
 ToolRun RunTool(const QString& program, const QStringList& arguments) {
     ToolRun run;
@@ -33,7 +36,17 @@ QJsonArray HledgerPrintJson(const QString& journal) {
                                 {QStringLiteral("-f"), journal, QStringLiteral("print"),
                                  QStringLiteral("-O"), QStringLiteral("json")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    return QJsonDocument::fromJson(run.out.toUtf8()).array();
+    // hledger prints by date; the file's order is tindex.
+    QList<QJsonValue> transactions;
+    for (const QJsonValue& t : QJsonDocument::fromJson(run.out.toUtf8()).array())
+        transactions << t;
+    std::stable_sort(transactions.begin(), transactions.end(), [](const QJsonValue& a, const QJsonValue& b) {
+        return a.toObject()[QStringLiteral("tindex")].toInt() < b.toObject()[QStringLiteral("tindex")].toInt();
+    });
+    QJsonArray sorted;
+    for (const QJsonValue& t : transactions)
+        sorted.append(t);
+    return sorted;
 }
 
 QString QuotedField(const QString& text) {

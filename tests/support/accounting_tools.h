@@ -20,7 +20,7 @@ ToolRun RunTool(const QString& program, const QStringList& arguments);
 // `hledger -f FILE check -s`: parses, balances, declared accounts and
 // commodities.
 ::testing::AssertionResult HledgerChecksStrictly(const QString& journal);
-// `hledger -f FILE print -O json`; an empty array (and a test failure) when
+// `hledger -f FILE print -O json`, in the file's order; an empty array (and a test failure) when
 // hledger refuses the file.
 QJsonArray HledgerPrintJson(const QString& journal);
 
