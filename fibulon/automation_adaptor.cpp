@@ -1,5 +1,6 @@
 #include "automation_adaptor.h"
 
+#include "call_counter.h"
 #include "call_fault.h"
 
 #include <utility>
@@ -24,6 +25,8 @@ AutomationAdaptor::AutomationAdaptor(AutomationObject* object, const QDBusConnec
 
 QVariantList AutomationAdaptor::Invoke(int dispId, const QVariantList& args,
                                        const QDBusMessage& message) {
+    if (m_counter)
+        m_counter->Count(m_objectName, dispId);
     if (m_fault)
         m_fault->BeforeCall(m_objectName, dispId);
     try {
@@ -33,6 +36,15 @@ QVariantList AutomationAdaptor::Invoke(int dispId, const QVariantList& args,
         m_bus.send(message.createErrorReply(failure.errorName, failure.text));
         return {};
     }
+}
+
+int PingAdaptor::CallCount(const QString& objectName, int dispId) const {
+    return m_counter ? m_counter->CountOf(objectName, dispId) : 0;
+}
+
+void PingAdaptor::ResetCallCounts() {
+    if (m_counter)
+        m_counter->Reset();
 }
 
 } // namespace fibulon

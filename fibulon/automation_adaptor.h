@@ -9,6 +9,7 @@
 
 namespace fibulon {
 
+class CallCounter;
 class CallFault;
 
 // Something that answers automation calls by dispatch id. Dispatch returns
@@ -39,6 +40,8 @@ class AutomationAdaptor : public QDBusAbstractAdaptor {
 public:
     AutomationAdaptor(AutomationObject* object, const QDBusConnection& bus, QString objectName,
                       CallFault* fault = nullptr);
+    // Every call that arrives is counted there (null: none).
+    void SetCallCounter(CallCounter* counter) { m_counter = counter; }
 
 public Q_SLOTS:
     QVariantList Invoke(int dispId, const QVariantList& args, const QDBusMessage& message);
@@ -48,19 +51,29 @@ private:
     QDBusConnection m_bus;
     QString m_objectName;
     CallFault* m_fault;
+    CallCounter* m_counter = nullptr;
 };
 
 // An empty method on the same object, the baseline against which the cost of
-// an automation call is measured.
+// an automation call is measured; and the call counts, for tests that check
+// how often the module asks.
 class PingAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "Fibulon.Diagnostics")
 
 public:
-    explicit PingAdaptor(QObject* object) : QDBusAbstractAdaptor(object) {}
+    explicit PingAdaptor(QObject* object, CallCounter* counter = nullptr)
+        : QDBusAbstractAdaptor(object), m_counter(counter) {}
 
 public Q_SLOTS:
     void Ping() {}
+    // Calls of dispId on objectName ("Booking", "Document") since the start
+    // or the last ResetCallCounts.
+    int CallCount(const QString& objectName, int dispId) const;
+    void ResetCallCounts();
+
+private:
+    CallCounter* m_counter;
 };
 
 } // namespace fibulon

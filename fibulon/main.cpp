@@ -22,6 +22,7 @@
 #include "booking_store.h"
 #include "booking_text.h"
 #include "books.h"
+#include "call_counter.h"
 #include "call_fault.h"
 #include "datev_export.h"
 #include "document_object.h"
@@ -253,9 +254,12 @@ int Serve(const fibulon::Options& options) {
         booking.SetJournal(&journal);
     fibulon::DocumentObject document(*books, QString::fromLatin1(fibulon::BookingObject::kPath));
     fibulon::CallFault* faultOrNull = fault ? &*fault : nullptr;
-    new fibulon::AutomationAdaptor(&booking, bus, QStringLiteral("Booking"), faultOrNull);
-    new fibulon::AutomationAdaptor(&document, bus, QStringLiteral("Document"), faultOrNull);
-    new fibulon::PingAdaptor(&document);
+    fibulon::CallCounter calls;
+    for (auto* adaptor :
+         {new fibulon::AutomationAdaptor(&booking, bus, QStringLiteral("Booking"), faultOrNull),
+          new fibulon::AutomationAdaptor(&document, bus, QStringLiteral("Document"), faultOrNull)})
+        adaptor->SetCallCounter(&calls);
+    new fibulon::PingAdaptor(&document, &calls);
     // The objects first, the name last: whoever sees the name can call.
     if (!bus.registerObject(QString::fromLatin1(fibulon::BookingObject::kPath), &booking) ||
         !bus.registerObject(QString::fromLatin1(fibulon::DocumentObject::kPath), &document)) {

@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "posting/account_number.h"
+#include "posting/host_account_cache.h"
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
 
@@ -33,14 +34,15 @@ CSplitBookingChecks::Result CSplitBookingChecks::Run(const SplitBookingInput& in
         Refuse(QStringLiteral("Die Summe aller Amazongebühren darf nicht 0,00 sein!"));
         return Result::Refused;
     }
+    CHostAccountCache accounts(m_booking);
     bool feeAccountWarning = false;
-    if (!CheckFeeCounterAccount(input.gegenkonto, feeAccountWarning))
+    if (!CheckFeeCounterAccount(accounts, input.gegenkonto, feeAccountWarning))
         return Result::Refused;
     bool listAccountWarning = false;
-    if (!CheckSaleAccounts(input.sales, listAccountWarning))
+    if (!CheckSaleAccounts(accounts, input.sales, listAccountWarning))
         return Result::Refused;
     ShowWarnings(feeAccountWarning, listAccountWarning, input.gegenkonto);
-    if (!CheckMoneyAccount(input.geldkonto))
+    if (!CheckMoneyAccount(accounts, input.geldkonto))
         return Result::Refused;
     // One blank is a text: only a field with nothing in it is refused.
     if (input.hauptbuchungstext.isEmpty()) {
@@ -52,13 +54,13 @@ CSplitBookingChecks::Result CSplitBookingChecks::Run(const SplitBookingInput& in
     return Result::Passed;
 }
 
-bool CSplitBookingChecks::CheckFeeCounterAccount(const QString& text,
-                                                 bool& warnRevenueAccount) const {
+bool CSplitBookingChecks::CheckFeeCounterAccount(CHostAccountCache& accounts, const QString& text,
+                                                 bool& warnRevenueAccount) {
     const qint32 account = AccountNumber(text);
-    if (m_booking.AccountExists(account) == 0)
+    if (accounts.AccountExists(account) == 0)
         return Refuse(
             QStringLiteral("Das Gegenkonto für die Amazongebühren '%1' existiert nicht!").arg(text));
-    const HostAccountInfo info = m_booking.GetAccountInfo(account);
+    const HostAccountInfo info = accounts.GetAccountInfo(account);
     if (info.result != 0)
         return Refuse(QStringLiteral("Fehler beim Abrufen der Kontoinformationen für das "
                                      "Gegenkonto für die Amazongebühren!"));
@@ -66,14 +68,18 @@ bool CSplitBookingChecks::CheckFeeCounterAccount(const QString& text,
     return true;
 }
 
-bool CSplitBookingChecks::CheckSaleAccounts(const QList<CVerkaufData>& sales,
-                                            bool& warnListAccounts) const {
+// The first sale in list order whose account fails is the one named: the
+// cache answers a later sale on the same account as the host answered the
+// first, which would have stopped the checks there already.
+bool CSplitBookingChecks::CheckSaleAccounts(CHostAccountCache& accounts,
+                                            const QList<CVerkaufData>& sales,
+                                            bool& warnListAccounts) {
     for (const CVerkaufData& sale : sales) {
         const qint32 account = AccountNumber(sale.m_strKonto);
-        if (m_booking.AccountExists(account) == 0)
+        if (accounts.AccountExists(account) == 0)
             return Refuse(
                 QStringLiteral("Das Listenkonto '%1' existiert nicht!").arg(sale.m_strKonto));
-        const HostAccountInfo info = m_booking.GetAccountInfo(account);
+        const HostAccountInfo info = accounts.GetAccountInfo(account);
         if (info.result != 0)
             return Refuse(QStringLiteral("Fehler beim Abrufen der Kontoinformationen für das "
                                          "Konto '%1'!")
@@ -105,11 +111,11 @@ void CSplitBookingChecks::ShowWarnings(bool feeAccountWarning, bool listAccountW
                              hint);
 }
 
-bool CSplitBookingChecks::CheckMoneyAccount(const QString& text) const {
+bool CSplitBookingChecks::CheckMoneyAccount(CHostAccountCache& accounts, const QString& text) {
     const qint32 account = AccountNumber(text);
-    if (m_booking.AccountExists(account) == 0)
+    if (accounts.AccountExists(account) == 0)
         return Refuse(QStringLiteral("Das Geldkonto '%1' existiert nicht!").arg(text));
-    const HostAccountInfo info = m_booking.GetAccountInfo(account);
+    const HostAccountInfo info = accounts.GetAccountInfo(account);
     if (info.result != 0)
         return Refuse(QStringLiteral("Fehler beim Abrufen der Kontoinformationen des Geldkontos!"));
     if (info.accountKind != 5 || info.accountClass != 2)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class CHostAccountCache;
 class HostDocument;
 class HostBookingInterface;
 
@@ -39,11 +40,15 @@ public:
     Result Run(const SplitBookingInput& input) const;
 
 private:
-    bool CheckFeeCounterAccount(const QString& text, bool& warnRevenueAccount) const;
-    bool CheckSaleAccounts(const QList<CVerkaufData>& sales, bool& warnListAccounts) const;
+    // The account checks share one cache per click: every distinct account
+    // is asked about once, however many sales name it.
+    static bool CheckFeeCounterAccount(CHostAccountCache& accounts, const QString& text,
+                                       bool& warnRevenueAccount);
+    static bool CheckSaleAccounts(CHostAccountCache& accounts, const QList<CVerkaufData>& sales,
+                                  bool& warnListAccounts);
     static void ShowWarnings(bool feeAccountWarning, bool listAccountWarning,
                              const QString& gegenkonto);
-    bool CheckMoneyAccount(const QString& text) const;
+    static bool CheckMoneyAccount(CHostAccountCache& accounts, const QString& text);
     bool CheckBookingYear(const QDate& buchungsdatum) const;
 
     const HostDocument& m_document;

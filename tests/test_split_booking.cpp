@@ -424,6 +424,70 @@ TEST_F(SplitBookingTest, QuotesSemicolonsAndLineBreaksKeepTheFields) {
     EXPECT_EQ(NextNumber(QStringLiteral("AZ")), 17);
 }
 
+// --- How often the host is asked ---------------------------------------------------
+
+// Each distinct account is asked about once per click, however many sales
+// name it: fee account 3100, list accounts 8400 and 8401 (08400 is 8400),
+// money account 1200. The answers shape the warning exactly as before.
+TEST_F(SplitBookingTest, EachAccountIsAskedOncePerClick) {
+    Open();
+    EnterSales({Sale("10,00", "Bestellung 1", "8400"), Sale("5,50", "Bestellung 2", "8401"),
+                Sale("7,00", "Bestellung 3", "8400"), Sale("3,00", "Bestellung 4", "08400"),
+                Sale("4,00", "Bestellung 5", "8401"), Sale("2,00", "Bestellung 6", "3100")});
+    Reconcile();
+    SetPosting(QDate(2010, 6, 1), QStringLiteral("AZ"), QStringLiteral("Auszahlung"));
+    ASSERT_TRUE(bus.ResetHostCallCounts());
+    Post();
+    EXPECT_EQ(boxes.texts(), (QStringList{kWarnungListenkonten, kGebucht}));
+    ASSERT_EQ(bus.ListBookings().size(), 1);
+    const struct {
+        const char* object;
+        int dispId;
+        int calls;
+    } expected[] = {
+        {"Booking", HostBookingInterface::kAccountExists, 4},
+        {"Booking", HostBookingInterface::kGetAccountInfo, 4},
+        {"Document", HostDocument::kGetBookingYear, 1},
+        {"Booking", HostBookingInterface::kGetNextDocumentNumber, 1},
+        {"Booking", HostBookingInterface::kPostBookingText, 1},
+        {"Booking", HostBookingInterface::kCommitDocumentNumber, 1},
+        {"Document", HostDocument::kGetErrorText, 0},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(bus.HostCallCount(QString::fromLatin1(e.object), e.dispId), e.calls)
+            << e.object << "." << e.dispId;
+}
+
+// The host lost account 8401 after the sales were entered. The first sale in
+// list order that names it is the one the message shows ("08401", not the
+// later "8401"), nothing is posted, and every click asks the host anew.
+TEST_F(SplitBookingTest, FailingListAccountIsReportedByItsFirstSale) {
+    Open();
+    EnterSales({Sale("10,00", "Bestellung 1", "8400"), Sale("5,50", "Bestellung 2", "8400"),
+                Sale("7,00", "Bestellung 3", "08401"), Sale("3,00", "Bestellung 4", "8401"),
+                Sale("4,00", "Bestellung 5", "8400")});
+    Reconcile();
+    SetPosting(QDate(2010, 6, 1), QStringLiteral("AZ"), QStringLiteral("Auszahlung"));
+    BooksDescription books = BooksDescription::Default();
+    books.accounts.removeIf([](const BooksAccount& a) { return a.number == 8401; });
+    ASSERT_TRUE(bus.WriteBooks(books));
+    ASSERT_TRUE(bus.RestartHost());
+
+    for (int click = 1; click <= 2; ++click) {
+        Post();
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Das Listenkonto '08401' existiert nicht!")});
+        // 3100, 8400 and 8401 asked whether they exist; only 3100 and 8400 got as
+        // far as their account information.
+        EXPECT_EQ(bus.HostCallCount(QStringLiteral("Booking"), HostBookingInterface::kAccountExists),
+                  3 * click);
+        EXPECT_EQ(bus.HostCallCount(QStringLiteral("Booking"), HostBookingInterface::kGetAccountInfo),
+                  2 * click);
+        EXPECT_EQ(bus.HostCallCount(QStringLiteral("Document"), HostDocument::kGetBookingYear), 0);
+    }
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 5);
+    EXPECT_TRUE(bus.ListBookings().isEmpty());
+}
+
 // --- The host refuses or fails ------------------------------------------------------
 
 TEST_F(SplitBookingTest, HostRefusalShowsItsNumberAndTextAndTheNextClickStartsAfresh) {

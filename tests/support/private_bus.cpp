@@ -277,6 +277,33 @@ qint64 PrivateBus::HostPid() const {
     return reply.arguments().value(0).toLongLong();
 }
 
+namespace {
+
+QDBusMessage AskDiagnostics(const QDBusConnection& bus, const QString& method,
+                            const QVariantList& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(PrivateBus::kHostName),
+                                                       QString::fromUtf16(HostDocument::kObjectPath),
+                                                       QStringLiteral("Fibulon.Diagnostics"), method);
+    call.setArguments(arguments);
+    call.setAutoStartService(false);
+    return bus.call(call, QDBus::Block, 5000);
+}
+
+} // namespace
+
+int PrivateBus::HostCallCount(const QString& objectName, int dispId) const {
+    const QDBusMessage reply =
+        AskDiagnostics(Connection(), QStringLiteral("CallCount"), {objectName, dispId});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
+        return -1;
+    return reply.arguments().constFirst().toInt();
+}
+
+bool PrivateBus::ResetHostCallCounts() const {
+    return AskDiagnostics(Connection(), QStringLiteral("ResetCallCounts"), {}).type() ==
+           QDBusMessage::ReplyMessage;
+}
+
 AssertionResult PrivateBus::WaitForOwner(bool owned, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (IsHostRunning() != owned) {

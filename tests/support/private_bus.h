@@ -138,6 +138,12 @@ public:
     // Everything fibulon printed so far (one line per accepted booking).
     QString HostOutput() const;
 
+    // How many automation calls with dispId reached the host's objectName
+    // ("Booking", "Document") since it started or since ResetHostCallCounts;
+    // -1 when the host cannot be asked.
+    int HostCallCount(const QString& objectName, int dispId) const;
+    bool ResetHostCallCounts() const;
+
     // The environment for a program started by a test (e.g. the saldino binary
     // in an end-to-end test): this bus as its session bus, HOME and the XDG
     // folders inside the fixture's temporary folder.
