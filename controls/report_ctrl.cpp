@@ -187,6 +187,36 @@ int CReportCtrl::InsertItemTexts(int index, std::span<const QString> texts) {
     return index;
 }
 
+void CReportCtrl::SetTextCallback(ReportModel::TextCallback callback) {
+    m_pModel->SetTextCallback(std::move(callback));
+    viewport()->update();
+}
+
+int CReportCtrl::InsertCallbackItem(int index) {
+    EndCellEdit(true);
+    ForgetSort();
+    if (index < 0)
+        return -1;
+    index = std::min(index, GetItemCount());
+    m_pModel->InsertCallbackRow(index, palette().color(QPalette::Text), palette().color(QPalette::Base));
+    if (m_bCheckboxes)
+        m_pModel->SetCheckState(index, 0);
+    return index;
+}
+
+bool CReportCtrl::IsCallbackItem(int row) const {
+    return IsRowValid(row) && m_pModel->IsCallbackRow(row);
+}
+
+bool CReportCtrl::RedrawItems(int first, int last) {
+    first = std::max(first, 0);
+    last = std::min(last, GetItemCount() - 1);
+    if (first > last)
+        return false;
+    m_pModel->CallbackTextsChanged(first, last);
+    return true;
+}
+
 bool CReportCtrl::SetItemText(int row, int column, const QString& text) {
     EndCellEdit(true);
     ForgetSort();
@@ -197,10 +227,6 @@ bool CReportCtrl::SetItemText(int row, int column, const QString& text) {
 }
 
 QString CReportCtrl::GetItemText(int row, int column) const {
-    return m_pModel->Text(row, column);
-}
-
-const QString& CReportCtrl::ItemTextRef(int row, int column) const {
     return m_pModel->Text(row, column);
 }
 
@@ -384,8 +410,9 @@ QRegion CReportCtrl::visualRegionForSelection(const QItemSelection& selection) c
 void CReportCtrl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
     // A new text or colour never changes a row's height: the tree view's
     // height bookkeeping, a search through all rows, is not needed for it.
+    // The same holds for a range of rows (the owner's texts of many rows).
     const bool heightKept = !roles.isEmpty() && !roles.contains(Qt::CheckStateRole);
-    if (topLeft == bottomRight && heightKept && HasFlatGeometry()) {
+    if (heightKept && HasFlatGeometry()) {
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
         return;
     }

@@ -89,9 +89,6 @@ public:
     }
     bool SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;
-    // The cell's text without a copy, for loops over many rows; valid until
-    // the list next changes. An empty text outside the list.
-    const QString& ItemTextRef(int row, int column) const;
     int GetItemCount() const;
     bool DeleteItem(int row);
     int DeleteAllItems();
@@ -99,6 +96,19 @@ public:
     quintptr GetItemData(int row) const;
     // The row's record; null for a row that does not exist.
     const ReportItemData* GetRecord(int row) const;
+
+    // --- Rows whose texts the owner keeps (the list view's text callback).
+    // The list stores no text for such a row: it asks the callback whenever
+    // a cell of it is drawn or read, so an owner of thousands of rows changes
+    // them without touching the list, and only the rows in sight are
+    // formatted. After the owner's texts changed, RedrawItems(first, last).
+    // The callback knows rows by position, so a row that is sorted or whose
+    // cell is written (SetItemText, the cell editor) keeps its texts itself
+    // from then on.
+    void SetTextCallback(ReportModel::TextCallback callback);
+    int InsertCallbackItem(int index);
+    bool IsCallbackItem(int row) const;
+    bool RedrawItems(int first, int last);
 
     // --- Look.
     void ShowGridLines();

@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const QString kNoText;
-
-} // namespace
-
 ReportModel::ReportModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ReportModel::~ReportModel() = default;
@@ -38,7 +32,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return row.texts.at(column);
+        return CellText(index.row(), column);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(AlignmentOf(m_columns[column].format));
     case Qt::ForegroundRole:
@@ -76,7 +70,8 @@ void ReportModel::InsertColumn(int column, const QString& heading, int format, c
     beginInsertColumns(QModelIndex(), column, column);
     m_columns.insert(m_columns.begin() + column, Column{heading, format});
     for (auto& row : m_rows) {
-        row->texts.insert(column, QString());
+        if (!row->textCallback)
+            row->texts.insert(column, QString());
         row->record.arrTextColors.insert(row->record.arrTextColors.begin() + column, text);
         row->record.arrBkColors.insert(row->record.arrBkColors.begin() + column, background);
     }
@@ -87,7 +82,8 @@ void ReportModel::RemoveColumn(int column) {
     beginRemoveColumns(QModelIndex(), column, column);
     m_columns.erase(m_columns.begin() + column);
     for (auto& row : m_rows) {
-        row->texts.removeAt(column);
+        if (!row->textCallback)
+            row->texts.removeAt(column);
         row->record.arrTextColors.erase(row->record.arrTextColors.begin() + column);
         row->record.arrBkColors.erase(row->record.arrBkColors.begin() + column);
     }
@@ -112,6 +108,17 @@ void ReportModel::InsertRow(int row, std::span<const QString> texts, const QColo
     endInsertRows();
 }
 
+void ReportModel::InsertCallbackRow(int row, const QColor& text, const QColor& background) {
+    auto entry = std::make_unique<Row>();
+    entry->textCallback = true;
+    entry->record.arrTextColors.assign(m_columns.size(), text);
+    entry->record.arrBkColors.assign(m_columns.size(), background);
+
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.insert(m_rows.begin() + row, std::move(entry));
+    endInsertRows();
+}
+
 void ReportModel::RemoveRow(int row) {
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
@@ -124,13 +131,39 @@ void ReportModel::RemoveAllRows() {
     endResetModel();
 }
 
-const QString& ReportModel::Text(int row, int column) const {
+void ReportModel::CallbackTextsChanged(int first, int last) {
+    if (m_columns.empty() || first > last)
+        return;
+    Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
+}
+
+QString ReportModel::CellText(int row, int column) const {
+    const Row& entry = *m_rows[row];
+    if (!entry.textCallback)
+        return entry.texts.at(column);
+    return m_textCallback ? m_textCallback(row, column) : QString();
+}
+
+QString ReportModel::Text(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return kNoText;
-    return m_rows[row]->texts.at(column);
+        return QString();
+    return CellText(row, column);
+}
+
+void ReportModel::KeepTexts(int row) {
+    Row& entry = *m_rows[row];
+    if (!entry.textCallback)
+        return;
+    QStringList texts;
+    texts.reserve(columnCount());
+    for (int column = 0; column < columnCount(); ++column)
+        texts.append(CellText(row, column));
+    entry.texts = std::move(texts);
+    entry.textCallback = false;
 }
 
 void ReportModel::SetText(int row, int column, const QString& text) {
+    KeepTexts(row);
     m_rows[row]->texts[column] = text;
     const QModelIndex cell = index(row, column);
     Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
@@ -163,6 +196,9 @@ void ReportModel::SetAllCheckStates(int state) {
 
 void ReportModel::ReorderRows(int first, const std::vector<int>& order) {
     const int count = static_cast<int>(order.size());
+    // The callback knows rows by position: moved rows take their texts along.
+    for (int k = 0; k < count; ++k)
+        KeepTexts(first + k);
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
 
     std::vector<std::unique_ptr<Row>> moved(count);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -26,6 +27,8 @@ class ReportModel : public QAbstractTableModel {
 
 public:
     enum ColumnFormat { kLeft = 0, kRight = 1, kCenter = 2 };
+    // Supplies the text of a cell of a callback row, by the row's position.
+    using TextCallback = std::function<QString(int row, int column)>;
 
     explicit ReportModel(QObject* parent = nullptr);
     ~ReportModel() override;
@@ -44,10 +47,20 @@ public:
 
     // Rows: texts beyond the column count are dropped, missing ones are empty.
     void InsertRow(int row, std::span<const QString> texts, const QColor& text, const QColor& background);
+    // A row that keeps no texts: each cell's text comes from the text
+    // callback whenever it is shown or read.
+    void InsertCallbackRow(int row, const QColor& text, const QColor& background);
     void RemoveRow(int row);
     void RemoveAllRows();
 
-    const QString& Text(int row, int column) const;
+    void SetTextCallback(TextCallback callback) { m_textCallback = std::move(callback); }
+    bool IsCallbackRow(int row) const { return m_rows[row]->textCallback; }
+    // The views show the callback's texts of rows first .. last afresh.
+    void CallbackTextsChanged(int first, int last);
+
+    // Empty outside the list.
+    QString Text(int row, int column) const;
+    // Writing a cell of a callback row makes the row keep its texts itself.
     void SetText(int row, int column, const QString& text);
     ReportItemData& Record(int row) { return m_rows[row]->record; }
     const ReportItemData& Record(int row) const { return m_rows[row]->record; }
@@ -68,7 +81,8 @@ public:
 
 private:
     struct Row {
-        QStringList texts;
+        QStringList texts; // empty for a callback row
+        bool textCallback = false;
         int checkState = -1;
         ReportItemData record;
     };
@@ -77,7 +91,12 @@ private:
         int format = kLeft;
     };
 
+    QString CellText(int row, int column) const;
+    // Asks the callback for every text of the row and keeps them.
+    void KeepTexts(int row);
+
     std::vector<std::unique_ptr<Row>> m_rows;
+    TextCallback m_textCallback;
     std::vector<Column> m_columns;
     bool m_bAlternate = false;
     QColor m_clrEven;

@@ -57,6 +57,10 @@ CAmazonDlg::CAmazonDlg(QWidget* parent) : QDialog(parent) {
 // The booking interface is released before the document, as the host handed
 // it out from there.
 CAmazonDlg::~CAmazonDlg() {
+    // The list outlives the records its texts come from: it goes with the
+    // widgets, after the members.
+    if (m_listVerkaeufe)
+        m_listVerkaeufe->SetTextCallback({});
     m_dispBooking.ReleaseDispatch();
     m_dispDocument.ReleaseDispatch();
 }
@@ -168,6 +172,9 @@ void CAmazonDlg::SetUpSalesList() {
     m_listVerkaeufe->ShowGridLines();
     m_listVerkaeufe->SetAlternateRowColors(palette().color(QPalette::Base), QColor(245, 245, 245));
     m_listVerkaeufe->DisableSorting();
+    // Row i shows element i of m_arrVerkaeufe; the list keeps no texts of its own.
+    m_listVerkaeufe->SetTextCallback(
+        [this](int row, int column) { return SaleCellText(row, column); });
 }
 
 // The toggles run first, as clicks would, so a checked box leaves 0,00 in
@@ -296,14 +303,39 @@ void CAmazonDlg::OnListItemChanged() {
 
 // --- Sales list -------------------------------------------------------------
 
-void CAmazonDlg::SetSaleRow(int row, const CVerkaufData& verkauf) {
-    CLDString gross, fees, net;
-    ComputeSaleFees(verkauf, m_ldUStLuxemburg, gross, fees, net);
-    m_listVerkaeufe->SetItemText(row, 1, verkauf.m_strBuchungstext);
-    m_listVerkaeufe->SetItemText(row, 2, verkauf.m_strKonto);
-    m_listVerkaeufe->SetItemText(row, 3, gross);
-    m_listVerkaeufe->SetItemText(row, 4, fees);
-    m_listVerkaeufe->SetItemText(row, 5, net);
+QString CAmazonDlg::SaleCellText(int row, int column) const {
+    const CVerkaufBetraege::Betraege* betraege = m_arrBetraege.At(row);
+    if (row < 0 || row >= m_arrVerkaeufe.size() || !betraege)
+        return QString();
+    const CVerkaufData& verkauf = m_arrVerkaeufe[row];
+    switch (column) {
+    case 0:
+        return SaleNumberText(verkauf.m_nVerkaufNr);
+    case 1:
+        return verkauf.m_strBuchungstext;
+    case 2:
+        return verkauf.m_strKonto;
+    case 3:
+        return betraege->brutto;
+    case 4:
+        return betraege->gebuehren;
+    case 5:
+        return betraege->netto;
+    default:
+        return QString();
+    }
+}
+
+void CAmazonDlg::RedrawSaleRows() {
+    m_listVerkaeufe->RedrawItems(0, m_listVerkaeufe->GetItemCount() - 1);
+}
+
+void CAmazonDlg::AppendSale(CVerkaufData verkauf) {
+    verkauf.m_nVerkaufNr = GetSaleNumber(m_arrVerkaeufe, verkauf.m_strBuchungstext, -1);
+    // The record first: the new row asks for its texts at once.
+    m_arrBetraege.Set(m_arrVerkaeufe.size(), verkauf, m_ldUStLuxemburg);
+    m_arrVerkaeufe.append(verkauf);
+    m_listVerkaeufe->InsertCallbackItem(m_listVerkaeufe->GetItemCount());
 }
 
 int CAmazonDlg::SelectedRow() const {
@@ -314,14 +346,7 @@ void CAmazonDlg::OnNeuerVerkauf() {
     CVerkaufData verkauf;
     CVerkaufDlg dlg(verkauf, m_ldUStLuxemburg, m_strSettingsPath, m_dispBooking, this);
     if (dlg.DoModal() == platform::IDOK) {
-        const int row = m_listVerkaeufe->GetItemCount();
-        verkauf.m_nVerkaufNr = GetSaleNumber(m_arrVerkaeufe, verkauf.m_strBuchungstext, -1);
-        CLDString gross, fees, net;
-        ComputeSaleFees(verkauf, m_ldUStLuxemburg, gross, fees, net);
-        m_listVerkaeufe->InsertItem(row, {SaleNumberText(verkauf.m_nVerkaufNr),
-                                          verkauf.m_strBuchungstext, verkauf.m_strKonto, gross,
-                                          fees, net});
-        m_arrVerkaeufe.append(verkauf);
+        AppendSale(verkauf);
         RecalcTotals();
     }
     UpdateButtons();
@@ -336,11 +361,11 @@ void CAmazonDlg::OnVerkaufAendern() {
     CVerkaufData verkauf = m_arrVerkaeufe[row];
     CVerkaufDlg dlg(verkauf, m_ldUStLuxemburg, m_strSettingsPath, m_dispBooking, this);
     if (dlg.DoModal() == platform::IDOK) {
-        SetSaleRow(row, verkauf);
         m_arrVerkaeufe[row] = verkauf;
+        m_arrBetraege.Set(row, verkauf, m_ldUStLuxemburg);
+        // The new numbers reach column 0 of every row through the redraw.
         RenumberSales(m_arrVerkaeufe);
-        for (int i = 0; i < m_arrVerkaeufe.size(); ++i)
-            m_listVerkaeufe->SetItemText(i, 0, SaleNumberText(m_arrVerkaeufe[i].m_nVerkaufNr));
+        RedrawSaleRows();
         RecalcTotals();
     }
     UpdateButtons();
@@ -357,38 +382,30 @@ void CAmazonDlg::OnVerkaufLoeschen() {
         return;
     m_listVerkaeufe->DeleteItem(row);
     m_arrVerkaeufe.removeAt(row);
+    m_arrBetraege.Remove(row);
     const int stillSelected = SelectedRow();
     if (stillSelected >= 0)
         m_listVerkaeufe->SetItemState(stillSelected, 0, CReportCtrl::LVIS_SELECTED);
     RenumberSales(m_arrVerkaeufe);
-    for (int i = 0; i < m_arrVerkaeufe.size(); ++i)
-        m_listVerkaeufe->SetItemText(i, 0, SaleNumberText(m_arrVerkaeufe[i].m_nVerkaufNr));
+    RedrawSaleRows();
     RecalcTotals();
     UpdateButtons();
 }
 
+// Every keystroke in the VAT and fixed-fee fields comes here: every sale is
+// computed, but only the rows in sight are drawn (and so formatted) again.
 void CAmazonDlg::RecalcAllSales() {
-    for (int row = 0; row < m_listVerkaeufe->GetItemCount() && row < m_arrVerkaeufe.size();
-         ++row) {
-        CLDString gross, fees, net;
-        ComputeSaleFees(m_arrVerkaeufe[row], m_ldUStLuxemburg, gross, fees, net);
-        m_listVerkaeufe->SetItemText(row, 3, gross);
-        m_listVerkaeufe->SetItemText(row, 4, fees);
-        m_listVerkaeufe->SetItemText(row, 5, net);
-    }
+    m_arrBetraege.Recompute(m_arrVerkaeufe, m_ldUStLuxemburg);
+    RedrawSaleRows();
     RecalcTotals();
 }
 
 void CAmazonDlg::RecalcTotals() {
-    // Summed straight from the cells in list order, as ComputeTotals sums its
-    // lists: this runs on every keystroke in the payout field.
-    double sumOfSums = 0;
-    double sumOfFees = 0;
-    const int rows = m_listVerkaeufe->GetItemCount();
-    for (int row = 0; row < rows; ++row) {
-        sumOfSums += CLDString::ParseAmount(m_listVerkaeufe->ItemTextRef(row, 5));
-        sumOfFees += CLDString::ParseAmount(m_listVerkaeufe->ItemTextRef(row, 4));
-    }
+    // The values of the "Summe" and "Abzgl. Gebühren" columns added in list
+    // order, as ComputeTotals adds its lists: this runs on every keystroke
+    // in the payout field.
+    const double sumOfSums = m_arrBetraege.SumOfNetto();
+    const double sumOfFees = m_arrBetraege.SumOfGebuehren();
     int saleCount = 0;
     for (const CVerkaufData& verkauf : m_arrVerkaeufe)
         saleCount = std::max(saleCount, verkauf.m_nVerkaufNr);
@@ -413,6 +430,7 @@ void CAmazonDlg::UpdateButtons() {
 void CAmazonDlg::ResetAfterPosting() {
     m_bBuchungUngewiss = false;
     m_arrVerkaeufe.clear();
+    m_arrBetraege.Clear();
     m_listVerkaeufe->DeleteAllItems();
     m_ldUeberwiesen = 0.0;
     m_ldSummeSummen = 0.0;

@@ -7,6 +7,7 @@
 #include "platform/widgets/date_picker.h"
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
+#include "sales/verkauf_betraege.h"
 #include "sales/verkauf_data.h"
 
 #include <QDialog>
@@ -84,6 +85,8 @@ public:
     HostBookingInterface m_dispBooking;
 
     QList<CVerkaufData> m_arrVerkaeufe;
+    // Gross, fees and net of each element of m_arrVerkaeufe, same order.
+    CVerkaufBetraege m_arrBetraege;
     // A posting whose call broke off after the host may have received it
     // (no answer, or the host died during the call): it may be in the batch.
     // Until a posting succeeds, each click asks before it posts again.
@@ -107,6 +110,9 @@ public:
     void OnAbout();
 
     // The sales list and the reconciliation.
+    // Numbers a new product sale by its booking text and appends it to the
+    // array and the list; the caller recomputes the totals.
+    void AppendSale(CVerkaufData verkauf);
     void RecalcAllSales();
     void RecalcTotals();
     void UpdateButtons();
@@ -130,7 +136,10 @@ private:
     // Writes a field and runs its change handler even when the text stays
     // the same, as a Windows edit reports every text set.
     void SetFieldText(QLineEdit* field, const QString& text);
-    void SetSaleRow(int row, const CVerkaufData& verkauf);
+    // The text of a list cell, from the sale record and its amounts.
+    QString SaleCellText(int row, int column) const;
+    // The list draws the rows in sight afresh from the records.
+    void RedrawSaleRows();
     int SelectedRow() const;
     QString CurrentBelegkreis() const;
     bool ConfirmPostingAgain() const;

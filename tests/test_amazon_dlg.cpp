@@ -10,6 +10,8 @@
 #include "dialogs/verkauf_dlg.h"
 #include "platform/widgets/date_picker.h"
 #include "resources/resource_ids.h"
+#include "sales/reconciliation.h"
+#include "sales/sale_numbering.h"
 #include "support/dialog_driver.h"
 #include "support/private_bus.h"
 #include "support/qt_printers.h"
@@ -670,6 +672,50 @@ TEST_F(AmazonDlgTest, AboutBoxShowsTheIconAndVersion) {
     EXPECT_TRUE(icon);
     Open();
     EXPECT_FALSE(dlg->windowIcon().isNull());
+}
+
+// A list of thousands: a keystroke in 1004 recomputes every row and the
+// totals exactly as writing every row's texts and adding them up did, while
+// the list keeps no texts of its own (it draws the rows in sight from the
+// records).
+TEST_F(AmazonDlgTest, ManySalesFollowAVatKeystrokeInEveryRowAndTheTotals) {
+    Open();
+    constexpr int kSales = 2000;
+    for (int i = 0; i < kSales; ++i) {
+        CVerkaufData sale;
+        sale.m_strVerkaufspreis = QStringLiteral("%1,%2").arg(5 + i % 97).arg(i % 100, 2, 10, QLatin1Char('0'));
+        sale.m_strVersandkosten = QStringLiteral("3,00");
+        sale.m_strProvision = QStringLiteral("15,00");
+        sale.m_strAbschlussgebuehr = QStringLiteral("1,35");
+        sale.m_bOhneAbschlussgebuehr = i % 7 == 0;
+        sale.m_strKonto = QStringLiteral("8400");
+        sale.m_strBuchungstext = QStringLiteral("Bestellung %1").arg(i / 3);
+        dlg->AppendSale(sale);
+    }
+    dlg->RecalcTotals();
+    TypeInto(dlg->m_editUeberwiesen, QStringLiteral("12345,67"));
+    dlg->m_editUStLuxemburg->setFocus();
+    dlg->m_editUStLuxemburg->setCursorPosition(2);
+    QTest::keyClick(dlg->m_editUStLuxemburg, Qt::Key_Backspace); // 15,00 -> 1,00
+    ASSERT_EQ(dlg->m_editUStLuxemburg->text(), QStringLiteral("1,00"));
+    QCoreApplication::processEvents();
+
+    const CLDString vat(QStringLiteral("1,00"));
+    QStringList sums, fees;
+    for (int row = 0; row < kSales; ++row) {
+        CLDString gross, fee, net;
+        ComputeSaleFees(dlg->m_arrVerkaeufe[row], vat, gross, fee, net);
+        ASSERT_EQ(Row(row), (QStringList{SaleNumberText(row / 3 + 1), QStringLiteral("Bestellung %1").arg(row / 3),
+                                         "8400", gross, fee, net}))
+            << row;
+        sums << net;
+        fees << fee;
+        EXPECT_TRUE(dlg->m_listVerkaeufe->IsCallbackItem(row)) << row;
+    }
+    const ReconciliationTotals totals =
+        ComputeTotals(QStringLiteral("12345,67"), sums, fees, (kSales + 2) / 3, vat, CLDString(0.99));
+    EXPECT_EQ(Totals(), (QStringList{totals.summeSummen, totals.summeFesteGebuehren, totals.summeGebuehren,
+                                     totals.restbetrag}));
 }
 
 } // namespace
