@@ -1,14 +1,20 @@
 // The main dialog with 10,000 product sales in its list. One keystroke in the
-// Luxembourg VAT field (1004) recomputes every row and the totals; one in the
-// payout field (1010) only the totals. Both are measured against a baseline
-// in the same run: the fees of the same 10,000 records computed and their
-// 30,000 texts written into the list control. Each keystroke benchmark
-// reports its cost as a multiple of that baseline ("x_baseline"); the targets
-// are 1.5 for 1004 and 0.1 for 1010. The ratios are taken in CPU time of
-// the GUI thread (median of seven baseline runs beside the mean keystroke).
+// Luxembourg VAT field (1004) recomputes every sale and the totals, and
+// draws the rows in sight; one in the payout field (1010) only the totals.
+// Measured in the same run, interleaved with the keystrokes, against two
+// baselines on the same 10,000 records:
+//   - naive: the fees computed and all 30,000 amount texts written into a
+//     list control of the same shape, as a list that keeps its own texts
+//     has to (target: a 1004 keystroke <= 0.5 of it, a 1010 one <= 0.1);
+//   - fees and totals alone: the fees of every sale and the four totals,
+//     without a text anywhere (target: a 1004 keystroke <= 1.5 of it).
+// Times are CPU time of the GUI thread: the machine is shared, and wall time
+// would count the waits for other programs into the ratios. Each ratio is
+// taken from the best of the interleaved rounds of each side.
 #include "controls/dm_edit.h"
 #include "controls/report_ctrl.h"
 #include "dialogs/amazon_dlg.h"
+#include "sales/reconciliation.h"
 #include "sales/sale_numbering.h"
 #include "sales/verkauf_data.h"
 #include "support/private_bus.h"
@@ -24,12 +30,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kSales = 10000;
+constexpr int kRounds = 15;
 
 CVerkaufData Sale(int i) {
     CVerkaufData sale;
@@ -42,8 +51,22 @@ CVerkaufData Sale(int i) {
     return sale;
 }
 
+// CPU time of this thread.
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double CpuSecondsOf(const std::function<void()>& work) {
+    const double start = CpuSeconds();
+    work();
+    return CpuSeconds() - start;
+}
+
 // The dialog as the program shows it, without a host, with the sales in its
-// list and the focus on the given field.
+// list; beside it, for the naive baseline, a list of the same shape and size
+// that keeps the same rows as texts of its own.
 class LoadedDialog {
 public:
     LoadedDialog() {
@@ -54,19 +77,14 @@ public:
         }
         dlg = std::make_unique<CAmazonDlg>();
         dlg->OnInitDialog();
-        for (int i = 0; i < kSales; ++i) {
-            CVerkaufData sale = Sale(i);
-            sale.m_nVerkaufNr = GetSaleNumber(dlg->m_arrVerkaeufe, sale.m_strBuchungstext, -1);
-            CLDString gross, fees, net;
-            ComputeSaleFees(sale, dlg->m_ldUStLuxemburg, gross, fees, net);
-            dlg->m_listVerkaeufe->InsertItem(i, {SaleNumberText(sale.m_nVerkaufNr), sale.m_strBuchungstext,
-                                                 sale.m_strKonto, gross, fees, net});
-            dlg->m_arrVerkaeufe.append(sale);
-        }
+        for (int i = 0; i < kSales; ++i)
+            dlg->AppendSale(Sale(i));
+        dlg->RecalcTotals();
         dlg->show();
         dlg->activateWindow();
         if (!QTest::qWaitForWindowActive(dlg.get()))
             std::fprintf(stderr, "main dialog not active\n");
+        MakeNaiveList();
         QCoreApplication::processEvents();
     }
 
@@ -83,6 +101,29 @@ public:
     PrivateBus bus;
     ScriptedPresenter boxes;
     std::unique_ptr<CAmazonDlg> dlg;
+    std::unique_ptr<CReportCtrl> naiveList;
+
+private:
+    void MakeNaiveList() {
+        const CReportCtrl* shown = dlg->m_listVerkaeufe;
+        naiveList = std::make_unique<CReportCtrl>();
+        for (int column = 0; column < shown->GetColumnCount(); ++column) {
+            const QVariant heading = shown->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole);
+            naiveList->InsertColumn(column, heading.toString(), CReportCtrl::LVCFMT_RIGHT,
+                                    shown->header()->sectionSize(column));
+        }
+        naiveList->ShowGridLines();
+        naiveList->SetAlternateRowColors(naiveList->palette().color(QPalette::Base), QColor(245, 245, 245));
+        naiveList->DisableSorting();
+        for (int row = 0; row < kSales; ++row) {
+            QStringList texts;
+            for (int column = 0; column < shown->GetColumnCount(); ++column)
+                texts << shown->GetItemText(row, column);
+            naiveList->InsertItem(row, texts);
+        }
+        naiveList->resize(shown->size());
+        naiveList->show();
+    }
 };
 
 // Made on first use and gone before the application object.
@@ -94,19 +135,10 @@ LoadedDialog& Dialog() {
     return *g_loaded;
 }
 
-// CPU time of this thread: the machine is shared, and wall time would count
-// the waits for other programs into the ratios.
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// ComputeSaleFees over the records plus their three amount texts written into
-// the list; vatPercent alternates so that every text really changes.
-double BaselineOnce(LoadedDialog& d, const CLDString& vatPercent) {
-    const double start = CpuSeconds();
-    CReportCtrl* list = d.dlg->m_listVerkaeufe;
+// The fees of every record and their three amount texts written into the
+// naive list; vatPercent alternates so that every text really changes.
+void NaiveFeesAndListTexts(LoadedDialog& d, const CLDString& vatPercent) {
+    CReportCtrl* list = d.naiveList.get();
     const QList<CVerkaufData>& sales = d.dlg->m_arrVerkaeufe;
     for (int row = 0; row < kSales; ++row) {
         CLDString gross, fees, net;
@@ -116,67 +148,126 @@ double BaselineOnce(LoadedDialog& d, const CLDString& vatPercent) {
         list->SetItemText(row, 5, net);
     }
     QCoreApplication::processEvents();
-    return CpuSeconds() - start;
 }
 
-// Median of several runs, restoring the list to the dialog's own values.
-double BaselineSeconds(LoadedDialog& d) {
-    std::vector<double> runs;
-    for (int i = 0; i < 7; ++i)
-        runs.push_back(BaselineOnce(d, CLDString(i % 2 ? 15.0 : 5.0)));
-    BaselineOnce(d, d.dlg->m_ldUStLuxemburg);
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+// The part of a keystroke that must run for every sale: its fees, the values
+// the totals add, and the totals.
+void FeesAndTotalsAlone(LoadedDialog& d, const CLDString& vatPercent) {
+    double sumOfSums = 0, sumOfFees = 0;
+    int saleCount = 0;
+    for (const CVerkaufData& sale : d.dlg->m_arrVerkaeufe) {
+        CLDString gross, fees, net;
+        ComputeSaleFees(sale, vatPercent, gross, fees, net);
+        sumOfSums += net.GetValue();
+        sumOfFees += fees.GetValue();
+        saleCount = std::max(saleCount, sale.m_nVerkaufNr);
+    }
+    const ReconciliationTotals totals =
+        ComputeTotals(d.dlg->m_editUeberwiesen->text(), sumOfSums, sumOfFees, saleCount, vatPercent,
+                      d.dlg->m_ldFesteGebuehr);
+    benchmark::DoNotOptimize(totals.restbetrag.size());
 }
 
-void BM_Baseline_FeesAndListTexts(benchmark::State& state) {
+// Types into a field one key at a time, alternating Backspace and the removed
+// character, so that every key changes the text and two keys restore it.
+class Keystrokes {
+public:
+    explicit Keystrokes(QLineEdit* field) : m_field(field) {
+        m_removed = Dialog().FocusBehindSecondCharacter(field);
+        m_before = field->text();
+    }
+    void One() {
+        if (m_backspace)
+            QTest::keyClick(m_field, Qt::Key_Backspace);
+        else
+            QTest::keyClick(m_field, m_removed.toLatin1());
+        QCoreApplication::processEvents();
+        m_backspace = !m_backspace;
+    }
+    // False when the keys did not reach the field.
+    bool Finish() {
+        if (!m_backspace)
+            One();
+        return m_field->text() == m_before;
+    }
+
+private:
+    QLineEdit* m_field;
+    QChar m_removed;
+    QString m_before;
+    bool m_backspace = true;
+};
+
+const CLDString& AlternatingVat(int i) {
+    static const CLDString five(5.0), fifteen(15.0);
+    return i % 2 ? five : fifteen;
+}
+
+void BM_Naive_FeesAndAllListTexts(benchmark::State& state) {
     LoadedDialog& d = Dialog();
     int i = 0;
     for (auto _ : state)
-        BaselineOnce(d, CLDString(++i % 2 ? 5.0 : 15.0));
-    BaselineOnce(d, d.dlg->m_ldUStLuxemburg);
+        NaiveFeesAndListTexts(d, AlternatingVat(++i));
 }
-BENCHMARK(BM_Baseline_FeesAndListTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Naive_FeesAndAllListTexts)->Unit(benchmark::kMillisecond);
 
-// One key per iteration, alternating Backspace and the removed character.
-void MeasureKeystrokes(benchmark::State& state, QLineEdit* field, double limit) {
+void BM_FeesAndTotalsAlone(benchmark::State& state) {
     LoadedDialog& d = Dialog();
-    const double baseline = BaselineSeconds(d);
-    const QChar removed = d.FocusBehindSecondCharacter(field);
-    const QString before = field->text();
-    double total = 0;
-    bool backspace = true;
-    for (auto _ : state) {
-        const double start = CpuSeconds();
-        if (backspace)
-            QTest::keyClick(field, Qt::Key_Backspace);
-        else
-            QTest::keyClick(field, removed.toLatin1());
-        QCoreApplication::processEvents();
-        total += CpuSeconds() - start;
-        backspace = !backspace;
-    }
-    if (!backspace)
-        QTest::keyClick(field, removed.toLatin1());
-    if (field->text() != before)
+    int i = 0;
+    for (auto _ : state)
+        FeesAndTotalsAlone(d, AlternatingVat(++i));
+}
+BENCHMARK(BM_FeesAndTotalsAlone)->Unit(benchmark::kMillisecond);
+
+void RunKeystrokes(benchmark::State& state, QLineEdit* field) {
+    Keystrokes keys(field);
+    for (auto _ : state)
+        keys.One();
+    if (!keys.Finish())
         state.SkipWithError("the keystrokes did not reach the field");
-    const double perKey = total / static_cast<double>(state.iterations());
-    state.counters["baseline_ms"] = baseline * 1e3;
-    state.counters["x_baseline"] = perKey / baseline;
-    state.counters["target_x"] = limit;
 }
 
 void BM_Keystroke_UStLuxemburg_1004(benchmark::State& state) {
-    MeasureKeystrokes(state, Dialog().dlg->m_editUStLuxemburg, 1.5);
+    RunKeystrokes(state, Dialog().dlg->m_editUStLuxemburg);
 }
 BENCHMARK(BM_Keystroke_UStLuxemburg_1004)->Unit(benchmark::kMillisecond);
 
 void BM_Keystroke_Ueberwiesen_1010(benchmark::State& state) {
     LoadedDialog& d = Dialog();
     d.dlg->m_editUeberwiesen->setText(QStringLiteral("12345,67"));
-    MeasureKeystrokes(state, d.dlg->m_editUeberwiesen, 0.1);
+    RunKeystrokes(state, d.dlg->m_editUeberwiesen);
 }
 BENCHMARK(BM_Keystroke_Ueberwiesen_1010)->Unit(benchmark::kMillisecond);
+
+// kRounds rounds, each running every side once; the best of each side.
+struct Best {
+    double naive = std::numeric_limits<double>::max();
+    double feesAndTotals = std::numeric_limits<double>::max();
+    double key1004 = std::numeric_limits<double>::max();
+    double key1010 = std::numeric_limits<double>::max();
+};
+
+Best MeasureInterleaved(LoadedDialog& d, bool* keysArrived) {
+    d.dlg->m_editUeberwiesen->setText(QStringLiteral("12345,67"));
+    Keystrokes vat(d.dlg->m_editUStLuxemburg);
+    Best best;
+    for (int i = 0; i < kRounds; ++i) {
+        best.naive = std::min(best.naive, CpuSecondsOf([&] { NaiveFeesAndListTexts(d, AlternatingVat(i)); }));
+        best.feesAndTotals =
+            std::min(best.feesAndTotals, CpuSecondsOf([&] { FeesAndTotalsAlone(d, AlternatingVat(i)); }));
+        best.key1004 = std::min(best.key1004, CpuSecondsOf([&] { vat.One(); }));
+    }
+    *keysArrived = vat.Finish();
+    Keystrokes payout(d.dlg->m_editUeberwiesen);
+    for (int i = 0; i < kRounds; ++i)
+        best.key1010 = std::min(best.key1010, CpuSecondsOf([&] { payout.One(); }));
+    *keysArrived = payout.Finish() && *keysArrived;
+    return best;
+}
+
+void PrintRatio(const char* name, double ratio, double target) {
+    std::printf("%s: ratio %.2f (target <= %.2f)\n", name, ratio, target);
+}
 
 } // namespace
 
@@ -188,6 +279,15 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    bool keysArrived = false;
+    const Best best = MeasureInterleaved(Dialog(), &keysArrived);
+    std::printf("\nBest of %d interleaved rounds, CPU ms: naive %.2f, fees and totals alone %.2f, "
+                "keystroke 1004 %.2f, keystroke 1010 %.3f%s\n",
+                kRounds, best.naive * 1e3, best.feesAndTotals * 1e3, best.key1004 * 1e3, best.key1010 * 1e3,
+                keysArrived ? "" : " (KEYS DID NOT REACH THE FIELDS)");
+    PrintRatio("keystroke_1004_vs_naive_fees_and_list_texts", best.key1004 / best.naive, 0.5);
+    PrintRatio("keystroke_1004_vs_fees_and_totals_alone", best.key1004 / best.feesAndTotals, 1.5);
+    PrintRatio("keystroke_1010_vs_naive_fees_and_list_texts", best.key1010 / best.naive, 0.1);
     g_loaded.reset();
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,10 @@
-// Posting one payout of 1,000 product sales against the running fibulon, as
-// the posting button does it: every check (two calls per product sale, two
-// for the fee account, two for the money account, the booking year), the
-// next document number, the text built, the one PostBookingText and the
-// commit. Beside it, in the same run, as many calls of an empty method on the
-// same fibulon over the same private bus. Target: ratio <= 1.3.
+// Posting a payout as the posting button does it, against the running
+// fibulon: every check, the next document number, the text built, the one
+// PostBookingText and the commit. 1,000 product sales on one revenue account
+// beside a single product sale, in the same run: each distinct account is
+// asked about once per click, so the big payout adds only the longer text
+// (built here, checked and stored by the host). Target: ratio <= 2.0, best of
+// 5 and interleaved alike.
 #include "money/ldstring.h"
 #include "posting/account_number.h"
 #include "posting/booking_text.h"
@@ -14,7 +15,6 @@
 #include "support/private_bus.h"
 
 #include <QCoreApplication>
-#include <QDBusMessage>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,26 +24,24 @@
 
 namespace {
 
-constexpr int kSales = 1000;
-// Per product sale AccountExists and GetAccountInfo; fee account and money
-// account the same; GetBookingYear, GetNextDocumentNumber, PostBookingText,
-// CommitDocumentNumber.
-constexpr int kCalls = 2 * kSales + 2 + 2 + 4;
+constexpr int kManySales = 1000;
+constexpr double kTarget = 2.0;
 
 const CLDString kVat(15.0);
 
 HostDocument g_document;
 HostBookingInterface g_booking;
-SplitBookingInput g_input;
-double g_bestPingsNs = std::numeric_limits<double>::max();
-double g_bestPostingNs = std::numeric_limits<double>::max();
+SplitBookingInput g_oneSale;
+SplitBookingInput g_manySales;
+double g_bestOneNs = std::numeric_limits<double>::max();
+double g_bestManyNs = std::numeric_limits<double>::max();
 
-// One sale per product sale, each on 8400: 1,000 split lines.
-SplitBookingInput PayoutOf1000Sales() {
+// One sale per product sale, each on 8400: as many split lines as sales.
+SplitBookingInput PayoutOf(int sales) {
     SplitBookingInput input;
     const CLDString fixedFeeGross((kVat.GetValue() / 100 + 1) * 0.99);
     double gross = 0, fees = 0;
-    for (int i = 0; i < kSales; ++i) {
+    for (int i = 0; i < sales; ++i) {
         CVerkaufData sale;
         sale.m_strVerkaufspreis = QStringLiteral("10,00");
         sale.m_strVersandkosten = QStringLiteral("0,00");
@@ -67,81 +65,79 @@ SplitBookingInput PayoutOf1000Sales() {
     return input;
 }
 
-bool Ping() {
-    QDBusMessage ping = QDBusMessage::createMethodCall(g_document.Service(), g_document.ObjectPath(),
-                                                       QStringLiteral("Fibulon.Diagnostics"),
-                                                       QStringLiteral("Ping"));
-    ping.setAutoStartService(false);
-    return g_document.Bus().call(ping, QDBus::Block, platform::CDispatchDriver::kDefaultTimeoutMs)
-               .type() == QDBusMessage::ReplyMessage;
-}
-
-bool Pings() {
-    for (int i = 0; i < kCalls; ++i) {
-        if (!Ping())
-            return false;
-    }
-    return true;
-}
-
 // What OnSplittbuchung does after reading the dialog's fields.
-bool Post() {
-    if (CSplitBookingChecks(g_document, g_booking).Run(g_input) !=
-        CSplitBookingChecks::Result::Passed)
+bool Post(const SplitBookingInput& input) {
+    if (CSplitBookingChecks(g_document, g_booking).Run(input) != CSplitBookingChecks::Result::Passed)
         return false;
     BookingHeader header;
-    header.buchungsdatum = g_input.buchungsdatum;
+    header.buchungsdatum = input.buchungsdatum;
     header.heute = QDate::currentDate();
     header.belegkreis = QStringLiteral("AZ");
-    header.hauptbuchungstext = g_input.hauptbuchungstext;
-    header.ueberwiesen = g_input.ueberwiesen;
-    header.geldkonto = AccountNumber(g_input.geldkonto);
-    header.summeGebuehren = g_input.summeGebuehren;
-    header.gegenkonto = AccountNumber(g_input.gegenkonto);
+    header.hauptbuchungstext = input.hauptbuchungstext;
+    header.ueberwiesen = input.ueberwiesen;
+    header.geldkonto = AccountNumber(input.geldkonto);
+    header.summeGebuehren = input.summeGebuehren;
+    header.gegenkonto = AccountNumber(input.gegenkonto);
     header.belegnummer = g_booking.GetNextDocumentNumber(header.belegkreis);
-    const QString text = CBookingText::Build(header, g_input.sales, kVat);
+    const QString text = CBookingText::Build(header, input.sales, kVat);
     if (g_booking.PostBookingText(text) != 0)
         return false;
     g_booking.CommitDocumentNumber(header.belegkreis);
     return true;
 }
 
-template <typename Call>
-void Measure(benchmark::State& state, double* best, Call call) {
+double NanosecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Measure(benchmark::State& state, double* best, const SplitBookingInput& input) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (!call())
-            state.SkipWithError("call failed");
+        if (!Post(input))
+            state.SkipWithError("posting refused");
     }
-    const auto elapsed =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
-    *best = std::min(*best, elapsed.count() / static_cast<double>(state.iterations()));
+    *best = std::min(*best, NanosecondsSince(start) / static_cast<double>(state.iterations()));
 }
 
-void BM_EmptyMethodCalls(benchmark::State& state) {
-    Measure(state, &g_bestPingsNs, Pings);
+void BM_Posting1Sale(benchmark::State& state) {
+    Measure(state, &g_bestOneNs, g_oneSale);
 }
 
-void BM_Posting1000Sales(benchmark::State& state) {
-    Measure(state, &g_bestPostingNs, Post);
+void BM_Posting1000SalesOnOneAccount(benchmark::State& state) {
+    Measure(state, &g_bestManyNs, g_manySales);
 }
 
-// Both sides alternately, so that both see the same load of a shared machine.
-double InterleavedRatio(int rounds) {
-    std::chrono::duration<double> pings{0}, posting{0};
+// Both sides alternately, so that both see the same load of a shared
+// machine; the sum of the rounds, and the best single round of each side.
+struct Interleaved {
+    double sumRatio;
+    double bestRatio;
+};
+
+Interleaved InterleavedRatios(int rounds) {
+    double one = 0, many = 0;
+    double bestOne = std::numeric_limits<double>::max(), bestMany = bestOne;
     for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        Pings();
-        const auto middle = std::chrono::steady_clock::now();
-        Post();
-        pings += middle - start;
-        posting += std::chrono::steady_clock::now() - middle;
+        auto start = std::chrono::steady_clock::now();
+        Post(g_oneSale);
+        const double oneNs = NanosecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        Post(g_manySales);
+        const double manyNs = NanosecondsSince(start);
+        one += oneNs;
+        many += manyNs;
+        bestOne = std::min(bestOne, oneNs);
+        bestMany = std::min(bestMany, manyNs);
     }
-    return posting / pings;
+    return {many / one, bestMany / bestOne};
 }
 
-BENCHMARK(BM_EmptyMethodCalls)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Posting1000Sales)->Iterations(3)->Repetitions(5)->Unit(benchmark::kMillisecond);
+void PrintRatio(const char* name, double ratio) {
+    std::printf("%s: ratio %.2f (target <= %.1f)\n", name, ratio, kTarget);
+}
+
+BENCHMARK(BM_Posting1Sale)->Iterations(5)->Repetitions(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Posting1000SalesOnOneAccount)->Iterations(5)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -152,21 +148,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", attached.message());
         return 1;
     }
-    g_input = PayoutOf1000Sales();
-    if (!Post()) {
-        std::fprintf(stderr, "fibulon refuses the payout of %d sales\n", kSales);
+    g_oneSale = PayoutOf(1);
+    g_manySales = PayoutOf(kManySales);
+    if (!Post(g_oneSale) || !Post(g_manySales)) {
+        std::fprintf(stderr, "fibulon refuses the payouts\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bestPingsNs < std::numeric_limits<double>::max() &&
-        g_bestPostingNs < std::numeric_limits<double>::max())
-        std::printf("\nBest of 5: %d empty calls %.1f ms, posting %d sales (%d calls) %.1f ms, "
-                    "ratio %.2f (target <= 1.30)\n",
-                    kCalls, g_bestPingsNs / 1e6, kSales, kCalls, g_bestPostingNs / 1e6,
-                    g_bestPostingNs / g_bestPingsNs);
-    std::printf("Interleaved, 5 rounds: ratio %.2f\n", InterleavedRatio(5));
+    std::printf("\n");
+    if (g_bestOneNs < std::numeric_limits<double>::max() &&
+        g_bestManyNs < std::numeric_limits<double>::max()) {
+        std::printf("Best of 5: 1 sale %.2f ms, %d sales on one account %.2f ms\n", g_bestOneNs / 1e6,
+                    kManySales, g_bestManyNs / 1e6);
+        PrintRatio("posting_1000_sales_vs_1_best_of_5", g_bestManyNs / g_bestOneNs);
+    }
+    const Interleaved interleaved = InterleavedRatios(25);
+    PrintRatio("posting_1000_sales_vs_1_interleaved", interleaved.sumRatio);
+    PrintRatio("posting_1000_sales_vs_1_interleaved_best", interleaved.bestRatio);
     g_booking.ReleaseDispatch();
     g_document.ReleaseDispatch();
     return 0;
