@@ -2,6 +2,7 @@
 
 #include "controls/report_compare.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -410,15 +411,39 @@ QRegion CReportCtrl::visualRegionForSelection(const QItemSelection& selection) c
 void CReportCtrl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
     // A new text or colour never changes a row's height: the tree view's
     // height bookkeeping, a search through all rows, is not needed for it.
-    // The same holds for a range of rows (the owner's texts of many rows).
     const bool heightKept = !roles.isEmpty() && !roles.contains(Qt::CheckStateRole);
     if (heightKept && HasFlatGeometry()) {
-        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        if (topLeft == bottomRight)
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        else
+            RowsChanged(topLeft, bottomRight);
         return;
     }
     if (roles.contains(Qt::CheckStateRole))
         m_nRowHeight = 0;
     QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+// Qt finds the area to repaint for a range by uniting the rectangles of all
+// its cells, row by row: for the owner's texts of 10,000 rows that costs more
+// than the repaint. Rows of one height give the area at once.
+void CReportCtrl::RowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    const int height = UniformRowHeight();
+    const QRect rows(0, topLeft.row() * height - verticalOffset(), viewport()->width(),
+                     (bottomRight.row() - topLeft.row() + 1) * height);
+    const QRect shown = rows & viewport()->rect();
+    if (isVisible() && !shown.isEmpty())
+        viewport()->update(shown);
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
 }
 
 // --- Selection and focus -----------------------------------------------

@@ -212,6 +212,7 @@ private:
     QColor GridColor() const;
     void EmitRowsChanged(const QItemSelection& selection);
     int UniformRowHeight() const;
+    void RowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     bool HasFlatGeometry() const;
 
     ReportModel* m_pModel = nullptr;

@@ -304,8 +304,7 @@ void CAmazonDlg::OnListItemChanged() {
 // --- Sales list -------------------------------------------------------------
 
 QString CAmazonDlg::SaleCellText(int row, int column) const {
-    const CVerkaufBetraege::Betraege* betraege = m_arrBetraege.At(row);
-    if (row < 0 || row >= m_arrVerkaeufe.size() || !betraege)
+    if (row < 0 || row >= m_arrVerkaeufe.size())
         return QString();
     const CVerkaufData& verkauf = m_arrVerkaeufe[row];
     switch (column) {
@@ -316,11 +315,11 @@ QString CAmazonDlg::SaleCellText(int row, int column) const {
     case 2:
         return verkauf.m_strKonto;
     case 3:
-        return betraege->brutto;
+        return m_arrBetraege.BruttoText(row);
     case 4:
-        return betraege->gebuehren;
+        return m_arrBetraege.GebuehrenText(row);
     case 5:
-        return betraege->netto;
+        return m_arrBetraege.NettoText(row);
     default:
         return QString();
     }

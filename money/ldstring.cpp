@@ -207,6 +207,22 @@ QString CLDString::FormatAmount(double value) {
     return QString::fromLatin1(grouped, out);
 }
 
+double CLDString::RoundToCents(double value) {
+    // The text holds the cents exactly; reading it back gives the double
+    // nearest to cents / 100, which is what the division gives as long as
+    // the cents are an exact double. Beyond that (and for inf and nan) the
+    // text itself decides.
+    const double biased = ApplyBias(value);
+    constexpr std::uint64_t kExactCents = std::uint64_t{1} << 53;
+    if (!std::isfinite(biased) || std::fabs(biased) >= 9007199254740992.0)
+        return ParseAmount(FormatAmount(value));
+    const std::uint64_t cents = RoundedCents(biased);
+    if (cents >= kExactCents)
+        return ParseAmount(FormatAmount(value));
+    const double rounded = static_cast<double>(cents) / 100.0;
+    return std::signbit(biased) ? -rounded : rounded;
+}
+
 double CLDString::GetValue() const {
     return ParseAmount(*this);
 }

@@ -43,4 +43,8 @@ public:
     // Stateless forms of the two conversions, for callers that hold plain text.
     static double ParseAmount(QStringView text);
     static QString FormatAmount(double value);
+    // The value stored into a CLDString and read back, bit for bit
+    // (ParseAmount(FormatAmount(value))), without making the text: for
+    // computations that store many intermediate results.
+    static double RoundToCents(double value);
 };

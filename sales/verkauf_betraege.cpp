@@ -1,48 +1,49 @@
 #include "sales/verkauf_betraege.h"
 
-CVerkaufBetraege::Betraege CVerkaufBetraege::Compute(const CVerkaufData& sale,
-                                                     const CLDString& vatPercent) {
-    Betraege b;
-    ComputeSaleFees(sale, vatPercent, b.brutto, b.gebuehren, b.netto);
-    b.gebuehrenWert = b.gebuehren.GetValue();
-    b.nettoWert = b.netto.GetValue();
-    return b;
-}
-
 void CVerkaufBetraege::Recompute(const QList<CVerkaufData>& sales, const CLDString& vatPercent) {
+    const double vat = vatPercent.GetValue();
     m_rows.resize(static_cast<size_t>(sales.size()));
     for (qsizetype row = 0; row < sales.size(); ++row)
-        m_rows[static_cast<size_t>(row)] = Compute(sales[row], vatPercent);
+        m_rows[static_cast<size_t>(row)] = ComputeSaleFeeValues(ReadSaleFeeInputs(sales[row]), vat);
 }
 
 void CVerkaufBetraege::Set(qsizetype row, const CVerkaufData& sale, const CLDString& vatPercent) {
     if (row < 0 || row > Size())
         return;
+    const SaleFeeValues values = ComputeSaleFeeValues(ReadSaleFeeInputs(sale), vatPercent.GetValue());
     if (row == Size())
-        m_rows.push_back(Compute(sale, vatPercent));
+        m_rows.push_back(values);
     else
-        m_rows[static_cast<size_t>(row)] = Compute(sale, vatPercent);
+        m_rows[static_cast<size_t>(row)] = values;
 }
 
 void CVerkaufBetraege::Remove(qsizetype row) {
-    if (row >= 0 && row < Size())
+    if (IsRow(row))
         m_rows.erase(m_rows.begin() + row);
 }
 
-const CVerkaufBetraege::Betraege* CVerkaufBetraege::At(qsizetype row) const {
-    return row >= 0 && row < Size() ? &m_rows[static_cast<size_t>(row)] : nullptr;
+QString CVerkaufBetraege::BruttoText(qsizetype row) const {
+    return IsRow(row) ? CLDString::FormatAmount(m_rows[static_cast<size_t>(row)].grossUnrounded) : QString();
+}
+
+QString CVerkaufBetraege::GebuehrenText(qsizetype row) const {
+    return IsRow(row) ? CLDString::FormatAmount(m_rows[static_cast<size_t>(row)].feesUnrounded) : QString();
+}
+
+QString CVerkaufBetraege::NettoText(qsizetype row) const {
+    return IsRow(row) ? CLDString::FormatAmount(m_rows[static_cast<size_t>(row)].netUnrounded) : QString();
 }
 
 double CVerkaufBetraege::SumOfNetto() const {
     double sum = 0;
-    for (const Betraege& b : m_rows)
-        sum += b.nettoWert;
+    for (const SaleFeeValues& v : m_rows)
+        sum += v.net;
     return sum;
 }
 
 double CVerkaufBetraege::SumOfGebuehren() const {
     double sum = 0;
-    for (const Betraege& b : m_rows)
-        sum += b.gebuehrenWert;
+    for (const SaleFeeValues& v : m_rows)
+        sum += v.fees;
     return sum;
 }

@@ -4,24 +4,17 @@
 #include "sales/verkauf_data.h"
 
 #include <QList>
+#include <QString>
 
 #include <vector>
 
 // Gross, fees and net of every product sale at the current VAT rate, in list
 // order: what the sales list shows in its amount columns and what the
-// reconciliation adds up. Each sale is computed once per change of the VAT
-// rate or of the sale; the list formats nothing until a row comes into
-// sight, and the totals add the kept values instead of reading texts back.
+// reconciliation adds up. They are kept as numbers and turned into text only
+// for the rows the list shows, so a keystroke in the VAT field computes
+// thousands of sales without making thousands of texts.
 class CVerkaufBetraege {
 public:
-    struct Betraege {
-        CLDString brutto;    // gross including shipping ("Brutto")
-        CLDString gebuehren; // Amazon's fees ("Abzgl. Gebühren")
-        CLDString netto;     // what remains ("Summe")
-        double gebuehrenWert = 0; // the values of the two texts above, for the totals
-        double nettoWert = 0;
-    };
-
     // Every sale afresh, e.g. after the VAT rate changed.
     void Recompute(const QList<CVerkaufData>& sales, const CLDString& vatPercent);
     // One sale; row == Size() appends.
@@ -30,16 +23,19 @@ public:
     void Clear() { m_rows.clear(); }
 
     qsizetype Size() const { return static_cast<qsizetype>(m_rows.size()); }
-    // Null outside the list.
-    const Betraege* At(qsizetype row) const;
+    // The texts ComputeSaleFees gives ("Brutto", "Abzgl. Gebühren",
+    // "Summe"); empty outside the list.
+    QString BruttoText(qsizetype row) const;
+    QString GebuehrenText(qsizetype row) const;
+    QString NettoText(qsizetype row) const;
 
-    // Plain double sums in list order with no rounding in between: the sum
-    // of the "Summe" column and of the "Abzgl. Gebühren" column.
+    // Plain double sums in list order with no rounding in between: the
+    // values of the "Summe" and of the "Abzgl. Gebühren" texts added up.
     double SumOfNetto() const;
     double SumOfGebuehren() const;
 
 private:
-    static Betraege Compute(const CVerkaufData& sale, const CLDString& vatPercent);
+    bool IsRow(qsizetype row) const { return row >= 0 && row < Size(); }
 
-    std::vector<Betraege> m_rows;
+    std::vector<SaleFeeValues> m_rows;
 };

@@ -5,26 +5,42 @@ namespace {
 // Stores a value the way the module stores every intermediate result: into a
 // CLDString and back, which rounds it to cents.
 double Stored(double value) {
-    return CLDString(value).GetValue();
+    return CLDString::RoundToCents(value);
 }
 
 } // namespace
 
+SaleFeeInputs ReadSaleFeeInputs(const CVerkaufData& sale) {
+    SaleFeeInputs in;
+    in.price = CLDString::ParseAmount(sale.m_strVerkaufspreis);
+    in.shipping = CLDString::ParseAmount(sale.m_strVersandkosten);
+    in.percent = CLDString::ParseAmount(sale.m_strProvision);
+    in.closing = CLDString::ParseAmount(sale.m_strAbschlussgebuehr);
+    in.ohneAbschlussgebuehr = sale.m_bOhneAbschlussgebuehr != 0;
+    return in;
+}
+
+SaleFeeValues ComputeSaleFeeValues(const SaleFeeInputs& sale, double vat) {
+    SaleFeeValues v;
+    v.grossUnrounded = sale.shipping + sale.price;
+    v.gross = Stored(v.grossUnrounded);
+    // Without a closing fee Amazon takes its commission on price plus shipping.
+    const double base = sale.ohneAbschlussgebuehr ? v.gross : sale.price;
+    // The gross rate is rounded to cents before it is applied.
+    const double rate = Stored((vat / 100 + 1) * sale.percent);
+    const double commission = Stored(rate * base / 100);
+    const double closingGross = Stored((vat / 100 + 1) * sale.closing);
+    v.feesUnrounded = commission + closingGross;
+    v.fees = Stored(v.feesUnrounded);
+    v.netUnrounded = v.gross - v.fees;
+    v.net = Stored(v.netUnrounded);
+    return v;
+}
+
 void ComputeSaleFees(const CVerkaufData& sale, const CLDString& vatPercent, CLDString& gross,
                      CLDString& fees, CLDString& net) {
-    const double price = CLDString::ParseAmount(sale.m_strVerkaufspreis);
-    const double shipping = CLDString::ParseAmount(sale.m_strVersandkosten);
-    const double percent = CLDString::ParseAmount(sale.m_strProvision);
-    const double closing = CLDString::ParseAmount(sale.m_strAbschlussgebuehr);
-    const double vat = vatPercent.GetValue();
-
-    gross.SetValue(shipping + price);
-    // Without a closing fee Amazon takes its commission on price plus shipping.
-    const double base = sale.m_bOhneAbschlussgebuehr ? gross.GetValue() : price;
-    // The gross rate is rounded to cents before it is applied.
-    const double rate = Stored((vat / 100 + 1) * percent);
-    const double commission = Stored(rate * base / 100);
-    const double closingGross = Stored((vat / 100 + 1) * closing);
-    fees.SetValue(commission + closingGross);
-    net.SetValue(gross.GetValue() - fees.GetValue());
+    const SaleFeeValues v = ComputeSaleFeeValues(ReadSaleFeeInputs(sale), vatPercent.GetValue());
+    gross.SetValue(v.grossUnrounded);
+    fees.SetValue(v.feesUnrounded);
+    net.SetValue(v.netUnrounded);
 }

@@ -25,3 +25,22 @@ struct CVerkaufData {
 // cents by passing through a CLDString, in a fixed order.
 void ComputeSaleFees(const CVerkaufData& sale, const CLDString& vatPercent, CLDString& gross,
                      CLDString& fees, CLDString& net);
+
+// The same computation on numbers, for callers that compute thousands of
+// sales and show few of them: the sale's amounts read once, then the three
+// results both before they are stored (what their texts are made from) and
+// as stored (the values those texts read as). ComputeSaleFees is exactly
+// this followed by the three texts.
+struct SaleFeeInputs {
+    double price = 0;    // m_strVerkaufspreis
+    double shipping = 0; // m_strVersandkosten
+    double percent = 0;  // m_strProvision
+    double closing = 0;  // m_strAbschlussgebuehr
+    bool ohneAbschlussgebuehr = false;
+};
+struct SaleFeeValues {
+    double grossUnrounded = 0, feesUnrounded = 0, netUnrounded = 0;
+    double gross = 0, fees = 0, net = 0;
+};
+SaleFeeInputs ReadSaleFeeInputs(const CVerkaufData& sale);
+SaleFeeValues ComputeSaleFeeValues(const SaleFeeInputs& sale, double vatPercent);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -190,6 +191,36 @@ TEST(CLDStringProperty, ParsingAgreesWithStrtod) {
             << "text '" << text << "' expected " << expected << " got " << actual;
     }
     freelocale(c);
+}
+
+// RoundToCents is the stored-and-read-back value bit for bit, sign of zero
+// included: on the edges of the bias, the zero band, half cents, the
+// largest exact cents and beyond, inf and nan, and on random amounts.
+TEST(CLDStringProperty, RoundToCentsIsTheValueReadBack) {
+    auto same = [](double value) {
+        const double expected = CLDString(value).GetValue();
+        const double got = CLDString::RoundToCents(value);
+        if (std::isnan(expected))
+            return std::isnan(got);
+        return std::memcmp(&expected, &got, sizeof got) == 0;
+    };
+    const double edges[] = {0.0, -0.0, 2.5e-7, -2.5e-7, 2.5000001e-7, -2.6e-7, 1e-9, -1e-9, 0.004, -0.004,
+                            0.0049, -0.0049, 0.005, -0.005, 1.005, 2.675, -2.675, 0.995, 1.1385, 12.3449,
+                            12.345, 1234567.895, 90071992547409.9, 90071992547409.95, 90071992547410.0,
+                            -90071992547409.95, 9007199254740991.0, 9007199254740992.0, 1e17, -1e300,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
+    for (const double value : edges)
+        EXPECT_TRUE(same(value)) << value;
+    std::mt19937_64 random(16);
+    std::uniform_real_distribution<double> cents(-1e6, 1e6);
+    std::uniform_int_distribution<int> exponent(-12, 15);
+    for (int i = 0; i < 200000; ++i) {
+        const double small = cents(random) / 100.0;
+        const double any = std::ldexp(cents(random), exponent(random) * 2);
+        ASSERT_TRUE(same(small)) << small;
+        ASSERT_TRUE(same(any)) << any;
+    }
 }
 
 } // namespace
