@@ -31,8 +31,12 @@ void CheckScan(const QByteArray& bytes) {
         FUZZ_CHECK(scan.bookingIds.isEmpty() && scan.accounts.isEmpty(), details);
     for (qint64 id : scan.bookingIds)
         FUZZ_CHECK(id > 0, details);
+    // A declared name starts with its account's number (leading zeros allowed).
+    static const QRegularExpression leadingDigits(QStringLiteral("^[0-9]+"));
     for (auto it = scan.accounts.cbegin(); it != scan.accounts.cend(); ++it)
-        FUZZ_CHECK(it.key() > 0 && it.value().startsWith(QString::number(it.key())), details);
+        FUZZ_CHECK(it.key() > 0 &&
+                       leadingDigits.match(it.value()).captured().toLongLong() == it.key(),
+                   details);
 }
 
 void CheckEscaping(const QString& text, JournalPlace place) {
@@ -51,7 +55,8 @@ void CheckEscaping(const QString& text, JournalPlace place) {
         [[fallthrough]];
     case JournalPlace::Comment:
         FUZZ_CHECK(!escaped.contains(u'['), details);
-        FUZZ_CHECK(!escaped.contains(QRegularExpression(QStringLiteral("[^ ]:"))), details);
+        static const QRegularExpression tagEnd(QStringLiteral("[^ ]:"));
+        FUZZ_CHECK(!escaped.contains(tagEnd), details);
         break;
     case JournalPlace::Code:
         FUZZ_CHECK(!escaped.contains(u')'), details);
