@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -77,7 +78,8 @@ const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS booking_lines("
     "  booking_id INTEGER NOT NULL REFERENCES bookings(id), line_number INTEGER NOT NULL,"
     "  account INTEGER NOT NULL, amount_cents INTEGER NOT NULL, text TEXT NOT NULL,"
-    "  PRIMARY KEY(booking_id, line_number));";
+    "  PRIMARY KEY(booking_id, line_number));"
+    "CREATE TABLE IF NOT EXISTS properties(name TEXT PRIMARY KEY, value TEXT NOT NULL);";
 
 } // namespace
 
@@ -196,6 +198,17 @@ bool BookingStore::RemoveBooking(qint64 id) {
     Statement booking(m_db, "DELETE FROM bookings WHERE id = ?");
     booking.Bind(1, id);
     return lines.Step() == SQLITE_DONE && booking.Step() == SQLITE_DONE && transaction.Commit();
+}
+
+QString BookingStore::Identity() {
+    {
+        Statement insert(m_db, "INSERT OR IGNORE INTO properties(name, value) VALUES('identity', ?)");
+        insert.Bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        if (insert.Step() != SQLITE_DONE)
+            return {};
+    }
+    Statement select(m_db, "SELECT value FROM properties WHERE name = 'identity'");
+    return select.Step() == SQLITE_ROW ? select.Text(0) : QString();
 }
 
 QList<StoredBooking> BookingStore::Bookings() {

@@ -51,6 +51,10 @@ public:
     // for a booking that could not be handed on after it was stored.
     bool RemoveBooking(qint64 id);
     QList<StoredBooking> Bookings();
+    // A name of this batch that no other batch has, made at its first use:
+    // the journal carries it, so that a journal is never continued from
+    // another batch. Empty when it cannot be read or stored.
+    QString Identity();
     // Problems found in the database: integrity, bookings whose lines are
     // incomplete or do not balance. Empty when all is well.
     QStringList CheckConsistency();

@@ -8,6 +8,7 @@ namespace fibulon {
 namespace {
 
 const QString kBookingTag = QStringLiteral("    ; buchung: ");
+const QString kIdentityLine = QStringLiteral("; Buchungsstapel: ");
 
 QString Hex(QChar c) {
     return QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
@@ -155,13 +156,14 @@ QChar JournalAccountType(const Account& account) {
     return u'A';
 }
 
-QString JournalHeader(const QString& currency) {
+QString JournalHeader(const QString& currency, const QString& batchIdentity) {
     const QString symbol = CommoditySymbol(currency);
     return QString::fromLatin1(kJournalFirstLine) +
            QStringLiteral(
                ": jede Buchung, die fibulon annimmt, wird hier angehängt;\n"
                "; was schon hier steht, ändert fibulon nie. Bitte nicht von Hand bearbeiten,\n"
                "; sondern mit \"include\" in das eigene Journal aufnehmen.\n"
+               "%2\n"
                ";\n"
                "; Texte stehen unverändert hier, bis auf diese Schreibweisen:\n"
                ";   \\\\ Backslash, \\n Zeilenumbruch, \\r Wagenrücklauf, \\t Tabulator,\n"
@@ -179,7 +181,7 @@ QString JournalHeader(const QString& currency) {
                "tag erfasst\n"
                "tag buchung\n"
                "\n")
-               .arg(symbol);
+               .arg(symbol, kIdentityLine + batchIdentity);
 }
 
 QString AccountDeclaration(const QString& name, QChar type) {
@@ -229,6 +231,8 @@ JournalScan ScanJournal(QIODevice& journal) {
             const qint32 number = LeadingNumber(name);
             if (number > 0 && !scan.accounts.contains(number))
                 scan.accounts.insert(number, name);
+        } else if (line.startsWith(kIdentityLine) && scan.batchIdentity.isEmpty()) {
+            scan.batchIdentity = line.mid(kIdentityLine.size()).trimmed();
         } else if (line.startsWith(kBookingTag)) {
             const auto id = ParseInteger(line.mid(kBookingTag.size()));
             if (id && *id > 0)

@@ -42,8 +42,9 @@ QString JournalAccountName(const Account& account);
 // account, A anything else.
 QChar JournalAccountType(const Account& account);
 
-// Comment, decimal mark, commodity and tag declarations of a new journal.
-QString JournalHeader(const QString& currency);
+// Comment, decimal mark, commodity and tag declarations of a new journal
+// that continues the batch of this identity.
+QString JournalHeader(const QString& currency, const QString& batchIdentity);
 // "account NAME" with its type on the next line (ledger 3.3 refuses a
 // comment on the same line).
 QString AccountDeclaration(const QString& name, QChar type);
@@ -55,6 +56,7 @@ QString TransactionText(const BatchBooking& booking, const QString& currency,
 // What a journal holds, as far as fibulon needs to know to go on appending.
 struct JournalScan {
     bool ours = false;              // starts with kJournalFirstLine
+    QString batchIdentity;          // of the batch it continues; empty when not given
     QSet<qint64> bookingIds;        // the "buchung" tags of its transactions
     QHash<qint32, QString> accounts; // declared account names by number
 };

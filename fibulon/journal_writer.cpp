@@ -91,7 +91,8 @@ std::optional<JournalWriter::Fault> JournalWriter::ParseFault(const QString& tex
     return std::nullopt;
 }
 
-bool JournalWriter::Open(const QString& path, const Books& books, QString* error) {
+bool JournalWriter::Open(const QString& path, const Books& books, const QString& batchIdentity,
+                         QString* error) {
     m_path = path;
     m_books = &books;
     if (!CreateIfMissing(path, error))
@@ -119,7 +120,7 @@ bool JournalWriter::Open(const QString& path, const Books& books, QString* error
 
     QString block;
     if (info.st_size == 0) {
-        block = JournalHeader(books.Currency());
+        block = JournalHeader(books.Currency(), batchIdentity);
     } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -131,6 +132,15 @@ bool JournalWriter::Open(const QString& path, const Books& books, QString* error
             *error = QStringLiteral("Die Datei '%1' ist kein Journal von fibulon. fibulon schreibt "
                                     "nur in ein eigenes Journal oder in eine leere Datei und lässt "
                                     "diese Datei unverändert; bitte eine andere Datei angeben.")
+                         .arg(path);
+            return false;
+        }
+        // Its "buchung" numbers count in another batch: continuing it would
+        // leave out or repeat bookings.
+        if (!scan.batchIdentity.isEmpty() && scan.batchIdentity != batchIdentity) {
+            *error = QStringLiteral("Das Journal '%1' gehört zu einem anderen Buchungsstapel "
+                                    "(einem anderen Datenordner von fibulon) und bleibt "
+                                    "unverändert; bitte eine andere Datei angeben.")
                          .arg(path);
             return false;
         }

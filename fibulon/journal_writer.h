@@ -34,8 +34,10 @@ public:
 
     // Opens the journal at path; a missing or empty file becomes a new
     // journal with its header and the books' accounts. A file that is not a
-    // journal of fibulon is refused. False with a German message.
-    bool Open(const QString& path, const Books& books, QString* error);
+    // journal of fibulon, or one that continues another batch than that of
+    // batchIdentity, is refused. False with a German message.
+    bool Open(const QString& path, const Books& books, const QString& batchIdentity,
+              QString* error);
     // Appends the stored bookings the journal does not hold yet, in batch
     // order. False with a German message.
     bool CatchUp(const QList<StoredBooking>& stored, QString* error);

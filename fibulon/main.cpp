@@ -215,7 +215,13 @@ int ExportDatev(const fibulon::Options& options) {
 bool OpenJournal(const fibulon::Options& options, const fibulon::Books& books,
                  fibulon::BookingStore& store, fibulon::JournalWriter& journal) {
     QString error;
-    if (!journal.Open(options.journal, books, &error) || !journal.CatchUp(store.Bookings(), &error)) {
+    const QString identity = store.Identity();
+    if (identity.isEmpty()) {
+        Print(stderr, QStringLiteral("Die Datenbank ist nicht beschreibbar.\n"));
+        return false;
+    }
+    if (!journal.Open(options.journal, books, identity, &error) ||
+        !journal.CatchUp(store.Bookings(), &error)) {
         Print(stderr, error + u'\n');
         return false;
     }

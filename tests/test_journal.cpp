@@ -455,6 +455,23 @@ TEST_P(ForeignJournal, IsRefusedAtStartAndLeftAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Files, ForeignJournal, ::testing::ValuesIn(kRefusedJournals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The "buchung" numbers of a journal count in the batch it was begun from;
+// another batch's bookings would be left out where the numbers meet.
+TEST_F(Journal, AJournalOfAnotherBatchIsRefusedAtStartAndLeftAsItWas) {
+    Start();
+    ASSERT_EQ(m_booking.PostBookingText(WorkedExample(QStringLiteral("erster Stapel")).Text()), 0);
+    const QByteArray before = JournalBytes();
+
+    PrivateBus other;
+    ASSERT_TRUE(other.Start(HostState::NotRegistered));
+    const ::testing::AssertionResult started = other.StartHost(HostArguments());
+    EXPECT_FALSE(started);
+    EXPECT_NE(std::string(started.message()).find("gehört zu einem anderen Buchungsstapel"),
+              std::string::npos)
+        << started.message();
+    EXPECT_EQ(JournalBytes(), before);
+}
+
 TEST_F(Journal, AnEmptyFileBecomesTheJournalAndTakesTheBatchSoFar) {
     PrivateBusOptions options;
     ASSERT_TRUE(m_bus.Start(options));
