@@ -1,5 +1,9 @@
 #include "sales/reconciliation.h"
 
+#include <set>
+#include <utility>
+#include <vector>
+
 ReconciliationTotals ComputeTotals(const QString& ueberwiesen, const QStringList& sums,
                                    const QStringList& fees, int saleCount,
                                    const CLDString& vatPercent, const CLDString& festeGebuehr) {
@@ -27,4 +31,22 @@ ReconciliationTotals ComputeTotals(const QString& ueberwiesen, double sumOfSums,
     const CLDString payoutLessSums(payout - t.summeSummen.GetValue());
     t.restbetrag = t.summeFesteGebuehren.GetValue() + payoutLessSums.GetValue();
     return t;
+}
+
+int CountSalesWithFixedFee(const QList<CVerkaufData>& sales) {
+    // Dense numbers fit a flag per number; anything else still counts once.
+    std::vector<char> seen(static_cast<std::size_t>(sales.size()) + 1);
+    std::set<int> seenElsewhere;
+    int count = 0;
+    for (const CVerkaufData& sale : sales) {
+        if (!sale.HasComputedFees())
+            continue;
+        const int number = sale.m_nVerkaufNr;
+        const bool first = number >= 0 && number < static_cast<int>(seen.size())
+                               ? !std::exchange(seen[static_cast<std::size_t>(number)], char(1))
+                               : seenElsewhere.insert(number).second;
+        if (first)
+            ++count;
+    }
+    return count;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "money/ldstring.h"
+#include "sales/verkauf_data.h"
+
+#include <QList>
 
 #include <QStringList>
 
@@ -25,3 +28,9 @@ ReconciliationTotals ComputeTotals(const QString& ueberwiesen, const QStringList
 ReconciliationTotals ComputeTotals(const QString& ueberwiesen, double sumOfSums, double sumOfFees,
                                    int saleCount, const CLDString& vatPercent,
                                    const CLDString& festeGebuehr);
+
+// The number of sales the fixed fee per sale is charged for: the sales with
+// at least one product sale typed by hand. Amazon's settlement report has
+// every fee of an imported sale in its fee figure already. Relies on the
+// numbering being dense from 1, as RenumberSales and GetSaleNumber keep it.
+int CountSalesWithFixedFee(const QList<CVerkaufData>& sales);

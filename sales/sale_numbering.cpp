@@ -1,5 +1,7 @@
 #include "sales/sale_numbering.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -18,6 +20,14 @@ bool SameBookingText(QStringView a, QStringView b) {
     return true;
 }
 
+// The text as GetSaleNumber compares it: trimmed, A-Z folded to a-z.
+QString FoldedBookingText(const QString& text) {
+    QString folded = text.trimmed();
+    for (QChar& c : folded)
+        c = QChar(FoldAsciiCase(c.unicode()));
+    return folded;
+}
+
 } // namespace
 
 int GetSaleNumber(const QList<CVerkaufData>& sales, const QString& buchungstext,
@@ -34,14 +44,26 @@ int GetSaleNumber(const QList<CVerkaufData>& sales, const QString& buchungstext,
     return highest + 1;
 }
 
+// Numbering from scratch gives every product sale the number of the first
+// earlier one with an equal text, else the next number: so a table from the
+// folded text to its number gives the same result as GetSaleNumber on the
+// growing array, without going over the array for every element. A settlement
+// report brings tens of thousands of rows at once.
 void RenumberSales(QList<CVerkaufData>& sales) {
-    QList<CVerkaufData> renumbered;
-    renumbered.reserve(sales.size());
-    for (CVerkaufData sale : sales) {
-        sale.m_nVerkaufNr = GetSaleNumber(renumbered, sale.m_strBuchungstext, -1);
-        renumbered.append(sale);
+    QHash<QString, int> numberOfText;
+    numberOfText.reserve(sales.size());
+    int highest = 0;
+    for (CVerkaufData& sale : sales) {
+        const QString key = FoldedBookingText(sale.m_strBuchungstext);
+        if (key.isEmpty()) {
+            sale.m_nVerkaufNr = ++highest;
+            continue;
+        }
+        auto known = numberOfText.constFind(key);
+        if (known == numberOfText.constEnd())
+            known = numberOfText.insert(key, ++highest);
+        sale.m_nVerkaufNr = known.value();
     }
-    sales = std::move(renumbered);
 }
 
 QString SaleNumberText(int verkaufNr) {

@@ -17,6 +17,8 @@ SaleFeeInputs ReadSaleFeeInputs(const CVerkaufData& sale) {
     in.percent = CLDString::ParseAmount(sale.m_strProvision);
     in.closing = CLDString::ParseAmount(sale.m_strAbschlussgebuehr);
     in.ohneAbschlussgebuehr = sale.m_bOhneAbschlussgebuehr != 0;
+    in.gebuehrenAusAbrechnung = !sale.HasComputedFees();
+    in.gebuehrenAbrechnung = CLDString::ParseAmount(sale.m_strGebuehrenAbrechnung);
     return in;
 }
 
@@ -24,6 +26,14 @@ SaleFeeValues ComputeSaleFeeValues(const SaleFeeInputs& sale, double vat) {
     SaleFeeValues v;
     v.grossUnrounded = sale.shipping + sale.price;
     v.gross = Stored(v.grossUnrounded);
+    if (sale.gebuehrenAusAbrechnung) {
+        // Amazon's figures are cents already: nothing to derive, no VAT to add.
+        v.feesUnrounded = sale.gebuehrenAbrechnung;
+        v.fees = Stored(v.feesUnrounded);
+        v.netUnrounded = v.gross - v.fees;
+        v.net = Stored(v.netUnrounded);
+        return v;
+    }
     // Without a closing fee Amazon takes its commission on price plus shipping.
     const double base = sale.ohneAbschlussgebuehr ? v.gross : sale.price;
     // The gross rate is rounded to cents before it is applied.

@@ -4,9 +4,10 @@
 
 #include <QString>
 
-// One product sale ("Einzelproduktverkauf") as the user entered it. Amounts are
-// kept as the text the fields held; the fees are computed afresh wherever
-// they are shown, listed or posted.
+// One product sale ("Einzelproduktverkauf") as the user entered it, or as a
+// settlement report states it. Amounts are kept as text; a typed sale's fees
+// are computed afresh wherever they are shown, listed or posted, an imported
+// sale carries Amazon's own fee figure instead.
 struct CVerkaufData {
     QString m_strAbschlussgebuehr;  // variable closing fee, net of Luxembourg VAT
     QString m_strVersandkosten;     // shipping reimbursed by Amazon, gross
@@ -16,13 +17,22 @@ struct CVerkaufData {
     QString m_strKonto;             // revenue account or debtor
     QString m_strBuchungstext;      // equal texts make one sale
     int m_nVerkaufNr = 0;           // sale number, assigned by the sales list
+    // Set for a sale read from Amazon's settlement report: its fees are
+    // m_strGebuehrenAbrechnung as Amazon charged them, and the commission,
+    // closing fee, VAT and fixed fee per sale do not apply to it.
+    bool m_bGebuehrenAusAbrechnung = false;
+    QString m_strGebuehrenAbrechnung; // Amazon's fees for this sale, positive when charged
+
+    // Whether ComputeSaleFees derives the fees from the terms typed by hand.
+    bool HasComputedFees() const { return !m_bGebuehrenAusAbrechnung; }
 
     bool operator==(const CVerkaufData&) const = default;
 };
 
 // The three amounts of one product sale: gross including shipping, Amazon's
 // fees with VAT, and what remains. Every intermediate result is rounded to
-// cents by passing through a CLDString, in a fixed order.
+// cents by passing through a CLDString, in a fixed order. For an imported
+// sale the fees are Amazon's figure and vatPercent does not enter.
 void ComputeSaleFees(const CVerkaufData& sale, const CLDString& vatPercent, CLDString& gross,
                      CLDString& fees, CLDString& net);
 
@@ -37,6 +47,8 @@ struct SaleFeeInputs {
     double percent = 0;  // m_strProvision
     double closing = 0;  // m_strAbschlussgebuehr
     bool ohneAbschlussgebuehr = false;
+    bool gebuehrenAusAbrechnung = false; // !HasComputedFees(): the fees are Amazon's figure
+    double gebuehrenAbrechnung = 0;      // m_strGebuehrenAbrechnung
 };
 struct SaleFeeValues {
     double grossUnrounded = 0, feesUnrounded = 0, netUnrounded = 0;

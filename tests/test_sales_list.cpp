@@ -50,6 +50,53 @@ TEST(RenumberSales, DeletingTheOnlyProductSaleOfASaleClosesTheGap) {
     EXPECT_EQ(Numbers(sales), (std::vector<int>{1, 2, 1}));
 }
 
+// RenumberSales looks texts up in a table; GetSaleNumber on the growing
+// array is the rule it must keep, with mixed case, blanks and empty texts.
+TEST(RenumberSales, AgreesWithGetSaleNumberOnAGrowingArray) {
+    const char* texts[] = {"A", " a", "", "B", "b ", "ä", "Ä", "  ", "c", "A", "", "C"};
+    QList<CVerkaufData> sales;
+    for (int i = 0; i < 600; ++i) {
+        CVerkaufData sale;
+        sale.m_strBuchungstext = QString::fromUtf8(texts[(i * 7) % std::size(texts)]) +
+                                 (i % 5 == 0 ? QString() : QString::number(i % 13));
+        sales.append(sale);
+    }
+    QList<CVerkaufData> expected;
+    for (CVerkaufData sale : sales) {
+        sale.m_nVerkaufNr = GetSaleNumber(expected, sale.m_strBuchungstext, -1);
+        expected.append(sale);
+    }
+    RenumberSales(sales);
+    EXPECT_EQ(Numbers(sales), Numbers(expected));
+}
+
+// The fixed fee is charged per sale typed by hand; a sale of Amazon's report
+// has it in its fee figure. A sale that mixes both still counts once.
+TEST(CountSalesWithFixedFee, CountsOnlySalesWithATypedProductSale) {
+    struct Case {
+        std::initializer_list<std::pair<const char*, bool>> sales; // text, imported
+        int expected;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{{"A", false}, {"B", false}, {"a", false}}, 2},
+        {{{"A", true}, {"B", true}, {"", true}}, 0},
+        {{{"A", true}, {"B", false}, {"A", false}, {"C", true}}, 2},
+        {{{"", false}, {"", false}, {"X", true}}, 2},
+    };
+    for (const Case& c : cases) {
+        QList<CVerkaufData> sales;
+        for (const auto& [text, imported] : c.sales) {
+            CVerkaufData sale;
+            sale.m_strBuchungstext = QString::fromUtf8(text);
+            sale.m_bGebuehrenAusAbrechnung = imported;
+            sales.append(sale);
+        }
+        RenumberSales(sales);
+        EXPECT_EQ(CountSalesWithFixedFee(sales), c.expected);
+    }
+}
+
 TEST(GetSaleNumber, SkipsTheGivenIndex) {
     QList<CVerkaufData> sales = WithTexts({"A", "B"});
     RenumberSales(sales);

@@ -59,11 +59,56 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty record.
         FeeCase{"", "", "", "", 0, "15,00", "0,00", "0,00", "0,00"}));
 
+// A sale from Amazon's settlement report keeps Amazon's fee figure: neither
+// the VAT rate nor the commission or closing-fee terms change it.
+TEST(ComputeSaleFees, ImportedSaleKeepsAmazonsFees) {
+    struct Case {
+        const char* price;
+        const char* shipping;
+        const char* amazonFees;
+        const char* vat;
+        const char* gross;
+        const char* fees;
+        const char* net;
+    };
+    const Case cases[] = {
+        {"54,20", "4,90", "9,86", "15,00", "59,10", "9,86", "49,24"},
+        {"54,20", "4,90", "9,86", "0,00", "59,10", "9,86", "49,24"},
+        // A refund: negative price, a net fee refund.
+        {"-54,20", "0,00", "-7,35", "17,00", "-54,20", "-7,35", "-46,85"},
+        // A charge of its own: only fees.
+        {"0,00", "0,00", "39,00", "15,00", "0,00", "39,00", "-39,00"},
+        // A reserve or a credit: no fees at all.
+        {"-120,45", "", "", "15,00", "-120,45", "0,00", "-120,45"},
+    };
+    for (const Case& c : cases) {
+        CVerkaufData sale;
+        sale.m_strVerkaufspreis = QString::fromUtf8(c.price);
+        sale.m_strVersandkosten = QString::fromUtf8(c.shipping);
+        sale.m_strProvision = QStringLiteral("15,00");
+        sale.m_strAbschlussgebuehr = QStringLiteral("1,35");
+        sale.m_bGebuehrenAusAbrechnung = true;
+        sale.m_strGebuehrenAbrechnung = QString::fromUtf8(c.amazonFees);
+        CLDString gross, fees, net;
+        ComputeSaleFees(sale, CLDString(QString::fromUtf8(c.vat)), gross, fees, net);
+        EXPECT_EQ(gross, QString::fromUtf8(c.gross)) << c.price;
+        EXPECT_EQ(fees, QString::fromUtf8(c.fees)) << c.price;
+        EXPECT_EQ(net, QString::fromUtf8(c.net)) << c.price;
+
+        // The same terms typed by hand are computed as ever.
+        sale.m_bGebuehrenAusAbrechnung = false;
+        ComputeSaleFees(sale, CLDString(QString::fromUtf8(c.vat)), gross, fees, net);
+        EXPECT_NE(fees, QString::fromUtf8(c.fees)) << c.price;
+    }
+}
+
 TEST(CVerkaufData, DefaultIsEmpty) {
     const CVerkaufData sale;
     EXPECT_TRUE(sale.m_strBuchungstext.isEmpty());
     EXPECT_EQ(sale.m_nVerkaufNr, 0);
     EXPECT_EQ(sale.m_bOhneAbschlussgebuehr, 0);
+    EXPECT_TRUE(sale.HasComputedFees());
+    EXPECT_TRUE(sale.m_strGebuehrenAbrechnung.isEmpty());
 }
 
 } // namespace
