@@ -2,6 +2,8 @@
 
 #include "posting/account_number.h"
 
+#include <QStringList>
+
 namespace {
 
 const QString kEuro = QStringLiteral("\"EUR\"");
@@ -69,9 +71,14 @@ QString CBookingText::Quoted(const QString& text) {
     return field;
 }
 
+// A line of 0,00 books nothing. A settlement report puts a charge of its own
+// into the fee line and leaves its sale's split line empty, so such lines are
+// left out; a list typed by hand has none, as every sale's gross is checked.
 QString CBookingText::Build(const BookingHeader& header, const QList<CVerkaufData>& sales,
                             const CLDString& vatPercent) {
-    QString text = HeaderLine(header) + u'\n';
+    QStringList lines;
+    lines.reserve(sales.size() + 2);
+    lines << HeaderLine(header);
 
     const std::vector<int> groups = GroupNumbers(sales);
     CLDString sum(0.0);
@@ -80,13 +87,15 @@ QString CBookingText::Build(const BookingHeader& header, const QList<CVerkaufDat
         const bool groupEnds = i + 1 == sales.size() || groups[i + 1] != groups[i];
         if (groupEnds) {
             // The group's line carries the text and account of its last sale.
-            text += SplitLine(sales[i].m_strBuchungstext, sum, AccountNumber(sales[i].m_strKonto));
-            text += u'\n';
+            if (!sum.IsZero())
+                lines << SplitLine(sales[i].m_strBuchungstext, sum,
+                                   AccountNumber(sales[i].m_strKonto));
             sum = 0.0;
         }
     }
 
-    text += SplitLine(QStringLiteral("Gebühren Amazon"), CLDString(-header.summeGebuehren.GetValue()),
-                      header.gegenkonto);
-    return text;
+    const CLDString fees(-header.summeGebuehren.GetValue());
+    if (!fees.IsZero())
+        lines << SplitLine(QStringLiteral("Gebühren Amazon"), fees, header.gegenkonto);
+    return lines.join(u'\n');
 }

@@ -94,6 +94,39 @@ INSTANTIATE_TEST_SUITE_P(
                      {"\"A\";1.010,00;8400"}}),
     [](const auto& info) { return std::to_string(info.index); });
 
+// A sale from Amazon's settlement report that holds only a charge has a gross
+// of 0,00; its line would book nothing and is left out, while its fee is in
+// the fee line. Typed lists never reach this.
+TEST(BookingText, LinesOfZeroAreLeftOut) {
+    auto imported = [](const char* price, const char* fees, const char* text, int verkaufNr) {
+        CVerkaufData sale = Sale(price, "8400", text, verkaufNr);
+        sale.m_bGebuehrenAusAbrechnung = true;
+        sale.m_strGebuehrenAbrechnung = QString::fromUtf8(fees);
+        return sale;
+    };
+    BookingHeader header = WorkedExampleHeader();
+    header.ueberwiesen = QStringLiteral("11,00");
+    header.summeGebuehren = QStringLiteral("49,00");
+    const QList<CVerkaufData> sales = {
+        imported("60,00", "10,00", "Bestellung 1", 1),
+        imported("0,00", "39,00", "Subscription Fee", 2),
+        // An order and its refund in one group net to 0,00 as well.
+        imported("5,00", "0,00", "Bestellung 3", 3),
+        imported("-5,00", "0,00", "Bestellung 3", 3),
+    };
+    EXPECT_EQ(CBookingText::Build(header, sales, CLDString(15.0)),
+              QStringLiteral(
+                  "15.03.2010;16.03.2010;\"AZ\";17;\"Amazon Auszahlung\";11,00;1200;0;0;\"\";\"\";\"EUR\"\n"
+                  ";;\"\";;\"Bestellung 1\";60,00;;8400;0;\"\";\"\";\"EUR\"\n"
+                  ";;\"\";;\"Gebühren Amazon\";-49,00;;3100;0;\"\";\"\";\"EUR\""));
+
+    // Without fees the last split line is the last line, with no line feed after it.
+    header.summeGebuehren = QStringLiteral("0,00");
+    const QString text = CBookingText::Build(header, {sales[0]}, CLDString(15.0));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\"EUR\""))) << qPrintable(text);
+    EXPECT_EQ(text.count(u'\n'), 1);
+}
+
 TEST(BookingText, NoCircleGivesQuotedEmptyField) {
     BookingHeader header = WorkedExampleHeader();
     header.belegkreis.clear();
