@@ -1,0 +1,52 @@
+#pragma once
+
+#include "settlement/abrechnung.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Reads Amazon's settlement report ("Flatfile V2"): tab-separated, the column
+// names on the first line, then a summary row with the settlement-id, the
+// dates, the payout (total-amount) and the currency, then one row per amount.
+//
+// Columns are found by name, so extra columns and missing optional ones do
+// not matter. The file's style (EU: 16.12.2026 and 54,20; US: 2026-12-16 and
+// 54.20) is decided once from the summary's dates, else from the first amount
+// that shows its decimal separator; every cell is then read in that style and
+// a cell written otherwise is an error, never a second guess. UTF-8 with or
+// without a byte-order mark is read as such, anything else as Windows-1252;
+// lines end in LF or CRLF.
+//
+// Whatever the bytes hold, the reader ends with a report or with a German
+// message that says what is wrong and where (line numbers count the column
+// names as line 1).
+class CAbrechnungsLeser {
+public:
+    struct Ergebnis {
+        bool m_bGelesen = false;
+        CAbrechnung m_abrechnung; // only when m_bGelesen
+        QString m_strFehler;      // only when not m_bGelesen
+    };
+
+    static Ergebnis Lesen(const QByteArray& bytes);
+
+    // The pieces, for the tests.
+    // An amount in cents: an optional minus, digits (optionally grouped in
+    // threes), then at most two decimals after the style's separator.
+    static std::optional<qint64> BetragInCent(QStringView text, CZahlenstil stil);
+    // The style a date cell is written in; nullopt when it shows neither.
+    static std::optional<CZahlenstil> StilDesDatums(QStringView text);
+    // The date part of a date cell ("16.12.2026 08:00:00 UTC"); invalid when
+    // it is not a date of that style.
+    static QDate Datum(QStringView text, CZahlenstil stil);
+    // The style the decimal separator of an amount shows ("54,20": EU);
+    // nullopt for amounts without decimals.
+    static std::optional<CZahlenstil> StilDesBetrags(QStringView text);
+
+    // Amounts beyond this (in cents) are refused: their sums must stay exact
+    // in a double, which the amount texts pass through.
+    static constexpr qint64 kGroessterBetragCent = 10'000'000'000'000; // 100 billion euros
+};

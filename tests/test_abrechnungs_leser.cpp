@@ -1,0 +1,228 @@
+#include "settlement/abrechnungs_leser.h"
+
+#include "support/settlement_report.h"
+
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testreport::Report;
+using testreport::Row;
+using testreport::Style;
+
+Report SmallReport() {
+    Report report;
+    report.total = QStringLiteral("37,91");
+    testreport::Append(report.rows, testreport::OrderItem("302-1111111-1111111", "11111111111111",
+                                                          "54,20", "4,90", "-8,13", "-0,99"));
+    report.rows.push_back({"other-transaction", "", "", "other-transaction", "Subscription Fee", "-39,00"});
+    report.rows.push_back({"other-transaction", "", "", "other-transaction", "Previous Reserve Amount Balance", "100,00"});
+    report.rows.push_back({"other-transaction", "", "", "other-transaction", "Current Reserve Amount", "-72,07"});
+    return report;
+}
+
+QByteArray Windows1252(const QString& text) {
+    QByteArray bytes;
+    for (QChar c : text) {
+        if (c == u'€')
+            bytes += char(0x80);
+        else
+            bytes += char(c.unicode() < 0x100 ? c.unicode() : '?');
+    }
+    return bytes;
+}
+
+// Every way a file can arrive gives the same report: both styles, the three
+// encodings, both line ends, a trailing empty line or none.
+TEST(AbrechnungsLeser, ReadsEveryStyleEncodingAndLineEnd) {
+    struct Case {
+        const char* name;
+        Style style;
+        const char* lineEnd;
+        int encoding; // 0 UTF-8, 1 UTF-8 with BOM, 2 Windows-1252
+    };
+    const Case cases[] = {
+        {"EU UTF-8 LF", Style::EU, "\n", 0},      {"EU UTF-8 BOM CRLF", Style::EU, "\r\n", 1},
+        {"EU 1252 CRLF", Style::EU, "\r\n", 2},   {"US UTF-8 LF", Style::US, "\n", 0},
+        {"US UTF-8 BOM LF", Style::US, "\n", 1},  {"US 1252 CRLF", Style::US, "\r\n", 2},
+    };
+    for (const Case& c : cases) {
+        Report report = SmallReport();
+        report.style = c.style;
+        report.lineEnd = c.lineEnd;
+        // A description with umlauts tells the encodings apart.
+        report.rows.push_back({"other-transaction", "", "", "other-transaction", "Gebührenerstattung", "0,00"});
+        const QString text = report.Text();
+        const QByteArray bytes = c.encoding == 2 ? Windows1252(text)
+                                 : c.encoding == 1 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8()
+                                                   : text.toUtf8();
+        const CAbrechnungsLeser::Ergebnis result = CAbrechnungsLeser::Lesen(bytes);
+        ASSERT_TRUE(result.m_bGelesen) << c.name << ": " << qPrintable(result.m_strFehler);
+        const CAbrechnung& a = result.m_abrechnung;
+        EXPECT_EQ(a.m_nStil, c.style == Style::EU ? CZahlenstil::Europaeisch : CZahlenstil::Amerikanisch) << c.name;
+        EXPECT_EQ(a.m_strAbrechnungsId, QStringLiteral("11223344556")) << c.name;
+        EXPECT_EQ(a.m_dateEinzahlung, QDate(2026, 12, 18)) << c.name;
+        EXPECT_EQ(a.m_nGesamtbetragCent, 3791) << c.name;
+        EXPECT_EQ(a.m_strWaehrung, QStringLiteral("EUR")) << c.name;
+        ASSERT_EQ(a.m_arrZeilen.size(), 8u) << c.name;
+        const CAbrechnungsZeile& first = a.m_arrZeilen[0];
+        EXPECT_EQ(first.m_nZeile, 3) << c.name;
+        EXPECT_EQ(first.m_strTransaktionsart, u"Order") << c.name;
+        EXPECT_EQ(first.m_strBestellNr, u"302-1111111-1111111") << c.name;
+        EXPECT_EQ(first.m_strArtikel, u"11111111111111") << c.name;
+        EXPECT_EQ(first.m_strBetragsart, u"ItemPrice") << c.name;
+        EXPECT_EQ(first.m_strBeschreibung, u"Principal") << c.name;
+        EXPECT_EQ(first.m_nBetragCent, 5420) << c.name;
+        EXPECT_EQ(a.m_arrZeilen[2].m_nBetragCent, -813) << c.name;
+        EXPECT_EQ(a.m_arrZeilen[7].m_strBeschreibung, u"Gebührenerstattung") << c.name;
+        EXPECT_EQ(a.m_arrZeilen[7].m_nZeile, 10) << c.name;
+        EXPECT_EQ(a.SummeDerZeilen(), 3791) << c.name;
+    }
+}
+
+// Columns are found by name: another order, an extra column, a missing
+// optional one, names in other case.
+TEST(AbrechnungsLeser, FindsColumnsByName) {
+    Report report = SmallReport();
+    report.columns = {"AMOUNT", "amount-description", "amount-type", "order-id", "extra-column",
+                      "transaction-type", "currency", "total-amount", "settlement-id", "deposit-date"};
+    const CAbrechnungsLeser::Ergebnis result = CAbrechnungsLeser::Lesen(report.Utf8());
+    ASSERT_TRUE(result.m_bGelesen) << qPrintable(result.m_strFehler);
+    EXPECT_EQ(result.m_abrechnung.m_arrZeilen.size(), 7u);
+    EXPECT_EQ(result.m_abrechnung.m_arrZeilen[0].m_strArtikel, u""); // no order-item-code column
+    EXPECT_EQ(result.m_abrechnung.SummeDerZeilen(), 3791);
+}
+
+// Without dates the first amount with decimals decides the style.
+TEST(AbrechnungsLeser, StyleFromAmountsWhenTheSummaryHasNoDate) {
+    for (Style style : {Style::EU, Style::US}) {
+        Report report = SmallReport();
+        report.style = style;
+        report.start = report.end = report.deposit = QDate();
+        report.total = QStringLiteral("37,91");
+        const CAbrechnungsLeser::Ergebnis result = CAbrechnungsLeser::Lesen(report.Utf8());
+        ASSERT_TRUE(result.m_bGelesen) << qPrintable(result.m_strFehler);
+        EXPECT_EQ(result.m_abrechnung.m_nGesamtbetragCent, 3791);
+        EXPECT_FALSE(result.m_abrechnung.m_dateEinzahlung.isValid());
+    }
+}
+
+// Bad input: a message that names the problem and where it is.
+TEST(AbrechnungsLeser, BadInputNamesTheProblem) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList mustContain;
+    };
+    auto with = [](auto change) {
+        Report report = SmallReport();
+        change(report);
+        return report.Utf8();
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), {"leer"}},
+        {"only blank lines", QByteArray("\n\r\n  \n"), {"leer"}},
+        {"no report at all", QByteArray("Liebe Grüße,\nalles gut\n"),
+         {"keine Amazon-Abrechnung", "'settlement-id'", "'amount'", "Tabulator"}},
+        {"comma-separated",
+         QByteArray("settlement-id,total-amount,currency,transaction-type,order-id,amount-type,"
+                    "amount-description,amount\n1,2,EUR\n"),
+         {"Tabulator"}},
+        {"a required column missing",
+         with([](Report& r) { r.columns.removeAll(QStringLiteral("amount-type")); }),
+         {"Es fehlt die Spalte 'amount-type'."}},
+        {"only the column names", QByteArray(testreport::Columns().join(u'\t').toUtf8() + "\n"),
+         {"keine Zeilen"}},
+        {"summary only", with([](Report& r) { r.rows.clear(); }), {"keine Zeilen mit Beträgen"}},
+        {"currency", with([](Report& r) { r.currency = QStringLiteral("GBP"); }), {"'GBP'", "EUR"}},
+        {"no currency", with([](Report& r) { r.currency.clear(); }), {"Zeile 2", "currency"}},
+        {"no settlement-id", with([](Report& r) { r.settlementId.clear(); }),
+         {"Zeile 2", "settlement-id"}},
+        {"amount that is no number", with([](Report& r) { r.rows[2].amount = QStringLiteral("8,13x"); }),
+         {"'8,13x'", "Zeile 5"}},
+        {"amount in the other style", with([](Report& r) { r.rows[1].amount = QStringLiteral("4.90"); }),
+         {"'4.90'", "Zeile 4"}},
+        {"three decimals", with([](Report& r) { r.rows[0].amount = QStringLiteral("54,205"); }),
+         {"'54,205'", "Zeile 3"}},
+        {"empty amount", with([](Report& r) { r.rows[3].amount.clear(); }), {"Zeile 6", "fehlt der Betrag"}},
+        {"total", with([](Report& r) { r.total = QStringLiteral("abc"); }), {"'abc'", "Zeile 2", "total-amount"}},
+        // Not an error: the booking date then stays as it is.
+        {"no deposit date", with([](Report& r) { r.deposit = QDate(); }), {}},
+        {"huge amounts",
+         with([](Report& r) {
+             r.rows[0].amount = QStringLiteral("999999999999,99");
+             r.rows[1].amount = QStringLiteral("999999999999,99");
+         }),
+         {"zu groß", "Zeile 4"}},
+    };
+    for (const Case& c : cases) {
+        const CAbrechnungsLeser::Ergebnis result = CAbrechnungsLeser::Lesen(c.bytes);
+        if (c.mustContain.isEmpty()) {
+            EXPECT_TRUE(result.m_bGelesen) << c.name << ": " << qPrintable(result.m_strFehler);
+            continue;
+        }
+        EXPECT_FALSE(result.m_bGelesen) << c.name;
+        EXPECT_TRUE(result.m_abrechnung.m_arrZeilen.empty()) << c.name;
+        for (const QString& part : c.mustContain)
+            EXPECT_TRUE(result.m_strFehler.contains(part))
+                << c.name << ": " << qPrintable(result.m_strFehler) << " lacks " << qPrintable(part);
+    }
+}
+
+TEST(AbrechnungsLeser, BadDepositDateNamesLineAndText) {
+    Report report = SmallReport();
+    QString text = report.Text();
+    text.replace(QStringLiteral("18.12.2026 08:00:00 UTC"), QStringLiteral("31.02.2026 08:00:00 UTC"));
+    const CAbrechnungsLeser::Ergebnis result = CAbrechnungsLeser::Lesen(text.toUtf8());
+    EXPECT_FALSE(result.m_bGelesen);
+    EXPECT_TRUE(result.m_strFehler.contains(QStringLiteral("'31.02.2026 08:00:00 UTC' in Zeile 2")))
+        << qPrintable(result.m_strFehler);
+}
+
+TEST(AbrechnungsLeser, AmountsInCents) {
+    struct Case {
+        const char* text;
+        CZahlenstil stil;
+        std::optional<qint64> cents;
+    };
+    const auto EU = CZahlenstil::Europaeisch;
+    const auto US = CZahlenstil::Amerikanisch;
+    const Case cases[] = {
+        {"54,20", EU, 5420},         {"-3,79", EU, -379},       {"0,5", EU, 50},
+        {"7", EU, 700},              {" 12,00 ", EU, 1200},     {"1.234,56", EU, 123456},
+        {"1.234.567,00", EU, 123456700}, {"54.20", US, 5420},    {"-3.79", US, -379},
+        {"1,234.56", US, 123456},    {"-0,00", EU, 0},
+        {"", EU, std::nullopt},      {"-", EU, std::nullopt},   {",50", EU, std::nullopt},
+        {"54,", EU, std::nullopt},   {"54,205", EU, std::nullopt}, {"54.20", EU, std::nullopt},
+        {"1.23,00", EU, std::nullopt}, {"1234.567,00", EU, std::nullopt}, {".123", EU, std::nullopt},
+        {"1..234", EU, std::nullopt}, {"+5", EU, std::nullopt}, {"5 000", EU, std::nullopt},
+        {"1e5", US, std::nullopt},   {"--5", EU, std::nullopt}, {"1234567890123", EU, std::nullopt},
+        {"123456789012", EU, 12345678901200}, {"5,2x", EU, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<qint64> cents =
+            CAbrechnungsLeser::BetragInCent(QString::fromUtf8(c.text), c.stil);
+        EXPECT_EQ(cents.has_value(), c.cents.has_value()) << c.text;
+        if (cents && c.cents)
+            EXPECT_EQ(*cents, *c.cents) << c.text;
+    }
+}
+
+TEST(AbrechnungsLeser, DatesOfBothStyles) {
+    const auto EU = CZahlenstil::Europaeisch;
+    const auto US = CZahlenstil::Amerikanisch;
+    EXPECT_EQ(CAbrechnungsLeser::Datum(u"16.12.2026 08:00:00 UTC", EU), QDate(2026, 12, 16));
+    EXPECT_EQ(CAbrechnungsLeser::Datum(u"2026-12-16 08:00:00 UTC", US), QDate(2026, 12, 16));
+    EXPECT_EQ(CAbrechnungsLeser::Datum(u"2026-12-16T08:00:00+00:00", US), QDate(2026, 12, 16));
+    EXPECT_EQ(CAbrechnungsLeser::Datum(u"1.2.2026", EU), QDate(2026, 2, 1));
+    EXPECT_FALSE(CAbrechnungsLeser::Datum(u"2026-12-16", EU).isValid());
+    EXPECT_FALSE(CAbrechnungsLeser::Datum(u"16.12.26", EU).isValid());
+    EXPECT_FALSE(CAbrechnungsLeser::Datum(u"30.02.2026", EU).isValid());
+    EXPECT_EQ(CAbrechnungsLeser::StilDesDatums(u"16.12.2026 08:00:00 UTC"), EU);
+    EXPECT_EQ(CAbrechnungsLeser::StilDesDatums(u"2026-12-16 08:00:00 UTC"), US);
+    EXPECT_EQ(CAbrechnungsLeser::StilDesDatums(u"gestern"), std::nullopt);
+}
+
+} // namespace
