@@ -24,5 +24,7 @@ CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath,
     readText(u"Geldkonto", values.m_strGeldkonto);
     values.m_nUStId = file.GetInt(section, u"Ich_habe_eine_USt-Id", 0);
     values.m_nPowerseller = file.GetInt(section, u"Ich_bin_Powerseller", 0);
+    readText(u"Erlöskonto_Erstattungen", values.m_strErstattungskonto);
+    readText(u"Konto_Einbehalt_Amazon", values.m_strEinbehaltkonto);
     return values;
 }

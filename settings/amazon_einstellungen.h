@@ -21,10 +21,14 @@ struct CAmazonEinstellungen {
     QString m_strGeldkonto = QStringLiteral("1200");       // "Geldkonto"
     int m_nUStId = 0;       // "Ich_habe_eine_USt-Id"; set when not 0
     int m_nPowerseller = 0; // "Ich_bin_Powerseller"; set when not 0
+    // Accounts of an imported settlement report. An empty refund account
+    // books refunds on the revenue account ("Erlöskonto/Debitor").
+    QString m_strErstattungskonto;                            // "Erlöskonto_Erstattungen"
+    QString m_strEinbehaltkonto = QStringLiteral("1360");     // "Konto_Einbehalt_Amazon"
 };
 
 // Reads the section from the settings file at settingsPath (read once for
-// all seven keys). Never fails: whatever cannot be read keeps its default.
+// all keys). Never fails: whatever cannot be read keeps its default.
 // status, when given, says whether the file was read, missing or unreadable.
 CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath,
                                              platform::IniLoadStatus* status = nullptr);
