@@ -10,14 +10,15 @@
 #include <optional>
 #include <vector>
 
-// A user of our own for one test: a temporary folder that serves as HOME and
-// XDG_CONFIG_HOME, and a program folder of its own that ProgramPath() reports
+// A user of our own for one test: a temporary folder that serves as HOME,
+// XDG_CONFIG_HOME and XDG_DATA_HOME, and a program folder of its own that ProgramPath() reports
 // while the object lives. The environment variables and the global program
 // path are restored when it goes out of scope.
 //
 // Layout below root():
 //   home/            $HOME
 //   config/          $XDG_CONFIG_HOME (the application-data folder; made on demand)
+//   data/            $XDG_DATA_HOME (the module's own data; made on demand)
 //   program/         the program folder (empty until a default settings file is put there)
 class TempEnvironment {
 public:
@@ -29,6 +30,7 @@ public:
     QString root() const { return m_dir.path(); }
     QString home() const { return root() + QStringLiteral("/home"); }
     QString configHome() const { return root() + QStringLiteral("/config"); }
+    QString dataHome() const { return root() + QStringLiteral("/data"); }
     QString programFolder() const { return root() + QStringLiteral("/program"); }
     // Where the settings file is expected: configHome()/Fibulon/module/Amazon® Marketplace® Saldino/settings.ini
     QString settingsFolder() const;

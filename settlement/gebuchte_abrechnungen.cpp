@@ -1,0 +1,123 @@
+#include "settlement/gebuchte_abrechnungen.h"
+
+#include "platform/data_folder.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QByteArray kKopfzeile = "Saldino: gebuchte Amazon-Abrechnungen 1";
+
+// A register larger than this is not one of ours.
+constexpr qint64 kGroessteDatei = 16 * 1024 * 1024;
+
+// Tabs and line breaks would break the file's lines; they become blanks.
+QString Feld(const QString& text) {
+    QString field = text;
+    for (QChar& c : field)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return field;
+}
+
+std::optional<CGebuchteAbrechnung> Zeile(const QString& line) {
+    const QStringList fields = line.split(u'\t');
+    if (fields.size() != 4 || fields[0].isEmpty())
+        return std::nullopt;
+    CGebuchteAbrechnung a;
+    a.m_strAbrechnungsId = fields[0];
+    a.m_dateGebucht = QDate::fromString(fields[1], Qt::ISODate);
+    a.m_strBelegkreis = fields[2];
+    bool number = false;
+    a.m_nBelegnummer = fields[3].toInt(&number);
+    if (!a.m_dateGebucht.isValid() || !number)
+        return std::nullopt;
+    return a;
+}
+
+} // namespace
+
+CGebuchteAbrechnungen::CGebuchteAbrechnungen(QString path) : m_strPfad(std::move(path)) {}
+
+QString CGebuchteAbrechnungen::StandardPfad() {
+    const QString folder =
+        platform::DataFolder(QStringLiteral("Fibulon/module/Amazon® Marketplace® Saldino"));
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/gebuchte_abrechnungen.txt");
+}
+
+CGebuchteAbrechnungen::Zustand CGebuchteAbrechnungen::Laden() {
+    m_arrEintraege.clear();
+    m_bBeschaedigt = false;
+    QFile file(m_strPfad);
+    if (!file.exists())
+        return Zustand::Gelesen;
+    auto damaged = [this] {
+        m_arrEintraege.clear();
+        m_bBeschaedigt = true;
+        return Zustand::Beschaedigt;
+    };
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kGroessteDatei)
+        return damaged();
+    const QByteArray bytes = file.read(kGroessteDatei + 1);
+    if (bytes.size() > kGroessteDatei)
+        return damaged();
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (lines.isEmpty() || lines.first().toUtf8() != kKopfzeile)
+        return damaged();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const std::optional<CGebuchteAbrechnung> entry = Zeile(lines[i]);
+        if (!entry)
+            return damaged();
+        m_arrEintraege.append(*entry);
+    }
+    return Zustand::Gelesen;
+}
+
+std::optional<CGebuchteAbrechnung> CGebuchteAbrechnungen::Suchen(const QString& abrechnungsId) const {
+    const QString wanted = Feld(abrechnungsId);
+    for (const CGebuchteAbrechnung& entry : m_arrEintraege)
+        if (entry.m_strAbrechnungsId == wanted)
+            return entry;
+    return std::nullopt;
+}
+
+bool CGebuchteAbrechnungen::Eintragen(const CGebuchteAbrechnung& abrechnung) {
+    CGebuchteAbrechnung entry = abrechnung;
+    entry.m_strAbrechnungsId = Feld(entry.m_strAbrechnungsId);
+    entry.m_strBelegkreis = Feld(entry.m_strBelegkreis);
+    bool replaced = false;
+    for (CGebuchteAbrechnung& known : m_arrEintraege) {
+        if (known.m_strAbrechnungsId == entry.m_strAbrechnungsId) {
+            known = entry;
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        m_arrEintraege.append(entry);
+    return Schreiben();
+}
+
+bool CGebuchteAbrechnungen::Schreiben() {
+    if (m_strPfad.isEmpty())
+        return false;
+    // A damaged file may still mean something to the user: it is kept once.
+    if (m_bBeschaedigt) {
+        const QString kept = m_strPfad + QStringLiteral(".beschädigt");
+        QFile::remove(kept);
+        if (!QFile::rename(m_strPfad, kept))
+            return false;
+        m_bBeschaedigt = false;
+    }
+    QByteArray bytes = kKopfzeile + '\n';
+    for (const CGebuchteAbrechnung& entry : m_arrEintraege) {
+        const QStringList fields = {entry.m_strAbrechnungsId,
+                                    entry.m_dateGebucht.toString(Qt::ISODate),
+                                    entry.m_strBelegkreis, QString::number(entry.m_nBelegnummer)};
+        bytes += fields.join(u'\t').toUtf8() + '\n';
+    }
+    QSaveFile file(m_strPfad);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}

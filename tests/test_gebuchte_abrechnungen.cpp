@@ -1,0 +1,110 @@
+#include "settlement/gebuchte_abrechnungen.h"
+
+#include "support/temp_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CGebuchteAbrechnung Entry(const char* id, const char* circle = "AZ", qint32 number = 17) {
+    return {QString::fromUtf8(id), QDate(2026, 12, 18), QString::fromUtf8(circle), number};
+}
+
+TEST(GebuchteAbrechnungen, LivesInTheUsersDataFolder) {
+    TempEnvironment env;
+    EXPECT_EQ(CGebuchteAbrechnungen::StandardPfad(),
+              env.dataHome() + QStringLiteral("/Fibulon/module/Amazon® Marketplace® Saldino/"
+                                              "gebuchte_abrechnungen.txt"));
+    EXPECT_TRUE(QFileInfo(QFileInfo(CGebuchteAbrechnungen::StandardPfad()).path()).isDir());
+
+    // Without XDG_DATA_HOME it is below HOME; a relative one is ignored.
+    env.SetVariable("XDG_DATA_HOME", QByteArray("relative/data"));
+    EXPECT_TRUE(CGebuchteAbrechnungen::StandardPfad().startsWith(env.home() + QStringLiteral("/.local/share/")));
+    env.SetVariable("HOME", std::nullopt);
+    EXPECT_EQ(CGebuchteAbrechnungen::StandardPfad(), QString());
+}
+
+// What one program wrote, the next start reads: entries survive restarts,
+// and a settlement posted again replaces its entry.
+TEST(GebuchteAbrechnungen, SurvivesARestart) {
+    TempEnvironment env;
+    const QString path = CGebuchteAbrechnungen::StandardPfad();
+    {
+        CGebuchteAbrechnungen first(path);
+        EXPECT_EQ(first.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen); // no file yet
+        EXPECT_FALSE(first.Suchen(QStringLiteral("1")));
+        ASSERT_TRUE(first.Eintragen(Entry("11223344556")));
+        ASSERT_TRUE(first.Eintragen(Entry("99887766554", "", 3)));
+        ASSERT_TRUE(first.Eintragen(Entry("11223344556", "BANK", 4)));
+    }
+    CGebuchteAbrechnungen again(path);
+    ASSERT_EQ(again.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen);
+    EXPECT_EQ(again.Eintraege().size(), 2);
+    EXPECT_EQ(again.Suchen(QStringLiteral("11223344556")), Entry("11223344556", "BANK", 4));
+    EXPECT_EQ(again.Suchen(QStringLiteral("99887766554")), Entry("99887766554", "", 3));
+    EXPECT_FALSE(again.Suchen(QStringLiteral("1122334455")));
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"gebuchte_abrechnungen.txt"});
+}
+
+// Texts that would break a line or a field are written as blanks.
+TEST(GebuchteAbrechnungen, TabsAndLineBreaksCannotBreakTheFile) {
+    TempEnvironment env;
+    const QString path = CGebuchteAbrechnungen::StandardPfad();
+    CGebuchteAbrechnungen reg(path);
+    ASSERT_TRUE(reg.Eintragen(Entry("12\t34\n56", "A\tZ\r\n")));
+    CGebuchteAbrechnungen again(path);
+    ASSERT_EQ(again.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen);
+    ASSERT_TRUE(again.Suchen(QStringLiteral("12\t34\n56")));
+    EXPECT_EQ(again.Suchen(QStringLiteral("12 34 56"))->m_strBelegkreis, QStringLiteral("A Z  "));
+}
+
+// A damaged file counts as empty and never crashes; writing again keeps the
+// damaged one beside the new list.
+TEST(GebuchteAbrechnungen, DamagedFileCountsAsEmptyAndIsKept) {
+    const QByteArray header = "Saldino: gebuchte Amazon-Abrechnungen 1\n";
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"foreign file", "[Abschnitt]\nSchluessel=Wert\n"},
+        {"empty", ""},
+        {"binary", QByteArray("\x00\xff\xfe\x01", 4)},
+        {"three fields", header + "1\t2026-12-18\tAZ\n"},
+        {"bad date", header + "1\t2026-13-18\tAZ\t17\n"},
+        {"bad number", header + "1\t2026-12-18\tAZ\tsiebzehn\n"},
+        {"empty id", header + "\t2026-12-18\tAZ\t17\n"},
+    };
+    for (const Case& c : cases) {
+        TempEnvironment env;
+        const QString path = CGebuchteAbrechnungen::StandardPfad();
+        ASSERT_TRUE(WriteFileBytes(path, c.content));
+        CGebuchteAbrechnungen reg(path);
+        EXPECT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Beschaedigt) << c.name;
+        EXPECT_TRUE(reg.Eintraege().isEmpty()) << c.name;
+        ASSERT_TRUE(reg.Eintragen(Entry("42"))) << c.name;
+        EXPECT_EQ(ReadFileBytes(path + QStringLiteral(".beschädigt")), c.content) << c.name;
+        CGebuchteAbrechnungen again(path);
+        EXPECT_EQ(again.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen) << c.name;
+        EXPECT_EQ(again.Eintraege(), QList<CGebuchteAbrechnung>{Entry("42")}) << c.name;
+    }
+}
+
+TEST(GebuchteAbrechnungen, AFolderInPlaceOfTheFileIsDamagedAndLeftAlone) {
+    TempEnvironment env;
+    const QString path = CGebuchteAbrechnungen::StandardPfad();
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inhalt")));
+    CGebuchteAbrechnungen reg(path);
+    EXPECT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Beschaedigt);
+    // Renaming a folder aside is not what the user meant to lose; writing fails.
+    QFile::remove(path + QStringLiteral(".beschädigt"));
+    const bool written = reg.Eintragen(Entry("42"));
+    EXPECT_TRUE(QFileInfo(path).isDir() || !written);
+}
+
+} // namespace
