@@ -32,13 +32,25 @@ int CAmazonApp::StartUp() {
         return kExitNoBus;
     }
     setOrganizationName(QStringLiteral("quendel"));
-    // The command line has no options; whatever is passed is ignored.
     setApplicationName(QString::fromUtf16(platform::kApplicationName));
 
     CAmazonDlg dlg;
+    // "saldino FILE" imports a settlement report once the dialog is up.
+    if (const QString file = ReportFileArgument(); !file.isEmpty())
+        dlg.SetStartAbrechnung(file);
     if (dlg.DoModal() < 0)
         return kExitHostNotRunning;
     return kExitClosed;
+}
+
+// The first argument that is not an option (Qt's own have been taken out by
+// now); the command line has no options of its own.
+QString CAmazonApp::ReportFileArgument() {
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith(u'-'))
+            return arguments[i];
+    return QString();
 }
 
 // Standard buttons ("Ja", "Nein", "Abbrechen") and Qt's own texts in German,

@@ -29,4 +29,5 @@ public:
 
 private:
     static void LoadGermanTranslations();
+    static QString ReportFileArgument();
 };

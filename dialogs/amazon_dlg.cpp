@@ -5,6 +5,7 @@
 #include "controls/dm_edit.h"
 #include "controls/report_ctrl.h"
 #include "dialogs/about_dlg.h"
+#include "dialogs/abrechnungs_import.h"
 #include "dialogs/verkauf_dlg.h"
 #include "platform/automation_error.h"
 #include "platform/beep.h"
@@ -23,6 +24,7 @@
 #include "sales/reconciliation.h"
 #include "sales/sale_numbering.h"
 #include "settings/amazon_einstellungen.h"
+#include "settings/presets.h"
 #include "settings/settings_actions.h"
 #include "settings/settings_location.h"
 #include "settings/settings_read_warning.h"
@@ -32,14 +34,22 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDate>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -52,6 +62,7 @@ CAmazonDlg::CAmazonDlg(QWidget* parent) : QDialog(parent) {
     m_editGeldkonto->m_strAllowedChars = QStringLiteral("0123456789");
     m_strSettingsPath = PrepareSettingsFile(ProgramPath());
     ConnectHandlers();
+    AcceptFileDrops();
 }
 
 // The booking interface is released before the document, as the host handed
@@ -122,6 +133,8 @@ void CAmazonDlg::ConnectHandlers() {
     connect(button(IDC_EINSTELLUNGEN_ZURUECKSETZEN), &QPushButton::clicked, this,
             &CAmazonDlg::OnEinstellungenZuruecksetzen);
     connect(button(IDC_TIPP), &QPushButton::clicked, this, &CAmazonDlg::OnTipp);
+    connect(button(IDC_ABRECHNUNG_EINLESEN), &QPushButton::clicked, this,
+            &CAmazonDlg::OnAbrechnungEinlesen);
     // A shortcut, not a key handler: it comes before the focused field, which
     // would otherwise take Alt+Space as a blank or a check-box toggle.
     auto* windowMenu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -137,6 +150,9 @@ int CAmazonDlg::DoModal() {
     setWindowModality(Qt::ApplicationModal);
     show();
     activateWindow(); // without a window manager nobody else gives the first window the focus
+    // The file named on the command line, once the dialog is up and the host attached.
+    if (!m_strStartAbrechnung.isEmpty())
+        QTimer::singleShot(0, this, [this] { AbrechnungEinlesen(std::exchange(m_strStartAbrechnung, {})); });
     return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
 }
 
@@ -191,6 +207,8 @@ void CAmazonDlg::ApplySettings() {
     m_strGegenkontoUStId = settings.m_strGegenkontoUStId;
     m_strGegenkonto = settings.m_strGegenkonto;
     m_strGeldkonto = settings.m_strGeldkonto;
+    m_strErstattungskonto = settings.m_strErstattungskonto;
+    m_strEinbehaltkonto = settings.m_strEinbehaltkonto;
 
     m_chkUStId->setChecked(settings.m_nUStId != 0);
     if (settings.m_nUStId != 0)
@@ -387,6 +405,10 @@ void CAmazonDlg::OnVerkaufLoeschen() {
         m_listVerkaeufe->SetItemState(stillSelected, 0, CReportCtrl::LVIS_SELECTED);
     RenumberSales(m_arrVerkaeufe);
     RedrawSaleRows();
+    // Without its sales the list no longer books that settlement.
+    if (std::none_of(m_arrVerkaeufe.cbegin(), m_arrVerkaeufe.cend(),
+                     [](const CVerkaufData& v) { return !v.HasComputedFees(); }))
+        m_strAbrechnungsId.clear();
     RecalcTotals();
     UpdateButtons();
 }
@@ -405,9 +427,8 @@ void CAmazonDlg::RecalcTotals() {
     // in the payout field.
     const double sumOfSums = m_arrBetraege.SumOfNetto();
     const double sumOfFees = m_arrBetraege.SumOfGebuehren();
-    int saleCount = 0;
-    for (const CVerkaufData& verkauf : m_arrVerkaeufe)
-        saleCount = std::max(saleCount, verkauf.m_nVerkaufNr);
+    // Imported sales carry every fee of theirs in Amazon's figure already.
+    const int saleCount = CountSalesWithFixedFee(m_arrVerkaeufe);
     const ReconciliationTotals totals = ComputeTotals(m_editUeberwiesen->text(), sumOfSums, sumOfFees,
                                                       saleCount, m_ldUStLuxemburg, m_ldFesteGebuehr);
     m_editSummeSummen->setText(totals.summeSummen);
@@ -428,6 +449,7 @@ void CAmazonDlg::UpdateButtons() {
 
 void CAmazonDlg::ResetAfterPosting() {
     m_bBuchungUngewiss = false;
+    m_strAbrechnungsId.clear();
     m_arrVerkaeufe.clear();
     m_arrBetraege.Clear();
     m_listVerkaeufe->DeleteAllItems();
@@ -517,6 +539,9 @@ void CAmazonDlg::OnSplittbuchung() {
                 .arg(reason));
         return;
     }
+    // In the batch now: an imported settlement is remembered as posted.
+    if (!m_strAbrechnungsId.isEmpty())
+        TrageAbrechnungEin(header.belegkreis, header.belegnummer);
     // The booking is in the host's batch now. Should advancing the number
     // fail, the sales must still be cleared, or the next click would post
     // the same booking a second time.
@@ -634,4 +659,173 @@ void CAmazonDlg::ShowWindowMenu(const QPoint& globalPos) {
 void CAmazonDlg::OnAbout() {
     CAboutDlg about(this);
     about.exec();
+}
+
+// --- Settlement report ------------------------------------------------------
+
+void CAmazonDlg::OnAbrechnungEinlesen() {
+    const QString folder =
+        m_strAbrechnungsOrdner.isEmpty() ? QDir::homePath() : m_strAbrechnungsOrdner;
+    QFileDialog dialog(this, QStringLiteral("Amazon-Abrechnung einlesen"), folder,
+                       QStringLiteral("Amazon-Abrechnungen (*.txt *.tsv *.csv);;Alle Dateien (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    m_strAbrechnungsOrdner = QFileInfo(path).absolutePath();
+    AbrechnungEinlesen(path);
+}
+
+CImportKonten CAmazonDlg::ImportKonten() const {
+    CImportKonten konten;
+    // Read as the single-sale dialog reads it: a change counts at once.
+    konten.m_strErloeskonto = ReadDefaultAccount(m_strSettingsPath);
+    konten.m_strErstattungskonto = m_strErstattungskonto.trimmed().isEmpty()
+                                       ? konten.m_strErloeskonto
+                                       : m_strErstattungskonto.trimmed();
+    konten.m_strReservekonto = m_strEinbehaltkonto.trimmed().isEmpty()
+                                   ? CAmazonEinstellungen().m_strEinbehaltkonto
+                                   : m_strEinbehaltkonto.trimmed();
+    return konten;
+}
+
+bool CAmazonDlg::AbrechnungEinlesen(const QString& path) {
+    const std::optional<CAbrechnungsUebernahme> uebernahme =
+        CAbrechnungsImport::Vorbereiten(path, ImportKonten());
+    if (!uebernahme)
+        return false;
+    if (AbrechnungSchonGebucht(uebernahme->m_strAbrechnungsId))
+        return false;
+    const qsizetype vorhanden = m_arrVerkaeufe.size();
+    if (vorhanden > 0) {
+        const QString liste = vorhanden == 1
+                                  ? QStringLiteral("einen Einzelverkauf")
+                                  : QStringLiteral("%1 Einzelverkäufe").arg(vorhanden);
+        if (platform::MessageBox(
+                QStringLiteral("Die Liste enthält bereits %1. Sollen sie durch die Verkäufe der "
+                               "Abrechnung %2 ersetzt werden?")
+                    .arg(liste, uebernahme->m_strAbrechnungsId),
+                platform::MessageButtons::YesNo, platform::MessageIcon::Question,
+                platform::DefaultButton::Second) != platform::IDYES)
+            return false;
+    }
+    UebernehmeAbrechnung(*uebernahme);
+    if (uebernahme->DifferenzCent() != 0)
+        CAbrechnungsImport::MeldeDifferenz(*uebernahme);
+    return true;
+}
+
+void CAmazonDlg::UebernehmeAbrechnung(const CAbrechnungsUebernahme& uebernahme) {
+    m_listVerkaeufe->DeleteAllItems();
+    m_arrVerkaeufe = uebernahme.m_arrVerkaeufe;
+    // The records and their amounts first: each new row asks for its texts.
+    m_arrBetraege.Recompute(m_arrVerkaeufe, m_ldUStLuxemburg);
+    for (int row = 0; row < m_arrVerkaeufe.size(); ++row)
+        m_listVerkaeufe->InsertCallbackItem(row);
+    m_strAbrechnungsId = uebernahme.m_strAbrechnungsId;
+    if (uebernahme.m_dateEinzahlung.isValid())
+        m_dateBuchungsdatum->setDate(uebernahme.m_dateEinzahlung);
+    m_editBuchungstext->setText(QStringLiteral("Amazon-Abrechnung ") + uebernahme.m_strAbrechnungsId);
+    // The payout's change handler recomputes the totals, and the remaining
+    // amount's handler the buttons.
+    SetFieldText(m_editUeberwiesen, uebernahme.m_strUeberwiesen);
+    UpdateButtons();
+}
+
+CGebuchteAbrechnungen CAmazonDlg::GebuchteAbrechnungen() {
+    CGebuchteAbrechnungen register_(CGebuchteAbrechnungen::StandardPfad());
+    if (register_.Laden() == CGebuchteAbrechnungen::Zustand::Beschaedigt &&
+        !std::exchange(m_bRegisterFehlerGemeldet, true))
+        platform::MessageBox(
+            QStringLiteral("Die Liste der bereits gebuchten Amazon-Abrechnungen ist beschädigt "
+                           "und wird nicht beachtet:\n%1\n\nSaldino kann deshalb nicht warnen, "
+                           "wenn eine Abrechnung ein zweites Mal eingelesen wird. Beim nächsten "
+                           "Buchen einer Abrechnung wird die Liste neu angelegt; die beschädigte "
+                           "Datei bleibt daneben als '%2' erhalten.")
+                .arg(register_.Pfad(), QFileInfo(register_.Pfad()).fileName() +
+                                           QStringLiteral(".beschädigt")));
+    return register_;
+}
+
+bool CAmazonDlg::AbrechnungSchonGebucht(const QString& abrechnungsId) {
+    const std::optional<CGebuchteAbrechnung> gebucht = GebuchteAbrechnungen().Suchen(abrechnungsId);
+    if (!gebucht)
+        return false;
+    const QString wo = gebucht->m_strBelegkreis.trimmed().isEmpty()
+                           ? QStringLiteral("ohne Belegkreis, Belegnummer %1").arg(gebucht->m_nBelegnummer)
+                           : QStringLiteral("Belegkreis '%1', Belegnummer %2")
+                                 .arg(gebucht->m_strBelegkreis.trimmed(),
+                                      QString::number(gebucht->m_nBelegnummer));
+    return platform::MessageBox(
+               QStringLiteral("Die Amazon-Abrechnung %1 wurde bereits am %2 gebucht (%3).\n\n"
+                              "Soll sie trotzdem noch einmal eingelesen werden?")
+                   .arg(abrechnungsId,
+                        gebucht->m_dateGebucht.toString(QStringLiteral("dd.MM.yyyy")), wo),
+               platform::MessageButtons::YesNo, platform::MessageIcon::Question,
+               platform::DefaultButton::Second) != platform::IDYES;
+}
+
+void CAmazonDlg::TrageAbrechnungEin(const QString& belegkreis, qint32 belegnummer) {
+    CGebuchteAbrechnungen register_ = GebuchteAbrechnungen();
+    CGebuchteAbrechnung eintrag;
+    eintrag.m_strAbrechnungsId = m_strAbrechnungsId;
+    eintrag.m_dateGebucht = QDate::currentDate();
+    eintrag.m_strBelegkreis = belegkreis;
+    eintrag.m_nBelegnummer = belegnummer;
+    if (!register_.Eintragen(eintrag))
+        platform::MessageBox(
+            QStringLiteral("Die Abrechnung %1 ist gebucht, konnte aber nicht in die Liste der "
+                           "gebuchten Abrechnungen eingetragen werden:\n%2\n\nSaldino kann "
+                           "deshalb nicht warnen, wenn sie noch einmal eingelesen wird.")
+                .arg(m_strAbrechnungsId,
+                     register_.Pfad().isEmpty() ? QStringLiteral("(kein Datenordner)")
+                                                : register_.Pfad()));
+}
+
+// A report file dropped anywhere on the window is imported. The fields would
+// take the file's path as text, so every child hands such a drop to the dialog.
+void CAmazonDlg::AcceptFileDrops() {
+    setAcceptDrops(true);
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+namespace {
+
+// The one local file a drag carries, else the empty text.
+QString DroppedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1 || !mime->urls().first().isLocalFile())
+        return QString();
+    return mime->urls().first().toLocalFile();
+}
+
+} // namespace
+
+bool CAmazonDlg::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedFile(drag->mimeData()).isEmpty())
+            break;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = DroppedFile(drop->mimeData());
+        if (path.isEmpty())
+            break;
+        drop->acceptProposedAction();
+        // After the drop has ended: the questions and messages are modal.
+        QMetaObject::invokeMethod(this, [this, path] { AbrechnungEinlesen(path); },
+                                  Qt::QueuedConnection);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }

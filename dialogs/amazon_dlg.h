@@ -9,6 +9,8 @@
 #include "posting/host_document.h"
 #include "sales/verkauf_betraege.h"
 #include "sales/verkauf_data.h"
+#include "settlement/abrechnungs_zuordnung.h"
+#include "settlement/gebuchte_abrechnungen.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -17,6 +19,7 @@
 
 #include <optional>
 
+struct CAbrechnungsUebernahme;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -81,6 +84,14 @@ public:
     QString m_strGegenkontoUStId = QStringLiteral("3125");
     QString m_strGegenkonto = QStringLiteral("3100");
     QString m_strSettingsPath;
+    // Accounts of an imported settlement report (settings, read with the others).
+    QString m_strErstattungskonto;
+    QString m_strEinbehaltkonto = QStringLiteral("1360");
+    // settlement-id of the report the list was imported from; empty for a
+    // list typed by hand. A successful posting records it as posted.
+    QString m_strAbrechnungsId;
+    // The folder the last report was chosen from, for the next file dialog.
+    QString m_strAbrechnungsOrdner;
     HostDocument m_dispDocument;
     HostBookingInterface m_dispBooking;
 
@@ -108,6 +119,17 @@ public:
     void OnEinstellungenZuruecksetzen();
     void OnTipp();
     void OnAbout();
+    void OnAbrechnungEinlesen();
+
+    // Imports a settlement report file into the list (button, drop, command
+    // line): asks before it replaces a list or imports a settlement posted
+    // before; bad input is reported and changes nothing. True when imported.
+    bool AbrechnungEinlesen(const QString& path);
+    // A report to import once the dialog is up (the command line's file).
+    void SetStartAbrechnung(const QString& path) { m_strStartAbrechnung = path; }
+    // Puts an imported report's sales into the list and its payout, deposit
+    // date and settlement-id into the fields, replacing what was there.
+    void UebernehmeAbrechnung(const CAbrechnungsUebernahme& uebernahme);
 
     // The sales list and the reconciliation.
     // Numbers a new product sale by its booking text and appends it to the
@@ -121,6 +143,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -132,6 +155,13 @@ private:
     InitResult AttachToHost();
     void FillDocumentCircles();
     void ShowWindowMenu(const QPoint& globalPos);
+    void AcceptFileDrops();
+    CImportKonten ImportKonten() const;
+    // The register of posted settlements, read afresh; a damaged file is
+    // reported once per run.
+    CGebuchteAbrechnungen GebuchteAbrechnungen();
+    bool AbrechnungSchonGebucht(const QString& abrechnungsId);
+    void TrageAbrechnungEin(const QString& belegkreis, qint32 belegnummer);
 
     // Writes a field and runs its change handler even when the text stays
     // the same, as a Windows edit reports every text set.
@@ -147,4 +177,6 @@ private:
     std::optional<qint16> PostBookingText(const QString& text);
 
     bool m_bInitialised = false;
+    QString m_strStartAbrechnung;
+    bool m_bRegisterFehlerGemeldet = false;
 };

@@ -91,6 +91,8 @@ void CVerkaufDlg::OnInitDialog() {
 
     m_bRecalcOff = true;
     FillFieldsFromRecord();
+    if (!m_verkauf.HasComputedFees())
+        ShowAmazonsFigures();
     m_bRecalcOff = false;
     Recalc();
     m_comboKategorie->setFocus(Qt::OtherFocusReason);
@@ -113,6 +115,27 @@ void CVerkaufDlg::FillFieldsFromRecord() {
     CSettingsReadWarning::For(this).Report(m_strSettingsPath, status);
     m_editKonto->setText(orDefault(m_verkauf.m_strKonto, m_strDefaultKonto));
     m_editBuchungstext->setText(m_verkauf.m_strBuchungstext);
+}
+
+// A sale from Amazon's settlement report: its amounts and fees are Amazon's
+// own figures, shown read-only; only the booking text and the account are
+// the user's to change. The fee terms that the report has no figures for
+// stay empty, and the fees show as "Abzüglich Summe der Gebühren".
+void CVerkaufDlg::ShowAmazonsFigures() {
+    setWindowTitle(windowTitle() + QStringLiteral(" (aus der Amazon-Abrechnung)"));
+    m_comboKategorie->setEnabled(false);
+    m_chkOhneAbschlussgebuehr->setEnabled(false);
+    m_editAbschlussgebuehr->setText(m_verkauf.m_strAbschlussgebuehr);
+    m_editProvision->setText(m_verkauf.m_strProvision);
+    m_editVersandkosten->setText(m_verkauf.m_strVersandkosten);
+    m_editVerkaufspreis->setText(m_verkauf.m_strVerkaufspreis);
+    const QString hint = QStringLiteral("Betrag aus der Amazon-Abrechnung, nicht änderbar");
+    for (CDMEdit* edit :
+         {m_editAbschlussgebuehr, m_editProvision, m_editVersandkosten, m_editVerkaufspreis}) {
+        edit->setReadOnly(true);
+        edit->setToolTip(hint);
+    }
+    m_editBuchungstext->setFocus(Qt::OtherFocusReason);
 }
 
 void CVerkaufDlg::OnCbnSelchangeKategorie(int index) {
@@ -161,11 +184,19 @@ void CVerkaufDlg::SetClosingFeeState(int flag, const QString& text) {
 void CVerkaufDlg::Recalc() {
     if (m_bRecalcOff)
         return;
+    if (!m_verkauf.HasComputedFees()) {
+        ShowSums();
+        return;
+    }
     m_verkauf.m_strAbschlussgebuehr = m_editAbschlussgebuehr->text();
     m_verkauf.m_strVersandkosten = m_editVersandkosten->text();
     m_verkauf.m_strProvision = m_editProvision->text();
     m_verkauf.m_strVerkaufspreis = m_editVerkaufspreis->text();
     m_verkauf.m_bOhneAbschlussgebuehr = m_chkOhneAbschlussgebuehr->isChecked() ? 1 : 0;
+    ShowSums();
+}
+
+void CVerkaufDlg::ShowSums() {
     CLDString gross, fees, net;
     ComputeSaleFees(m_verkauf, m_ldUStLuxemburg, gross, fees, net);
     m_editBrutto->setText(gross);
@@ -196,19 +227,24 @@ void CVerkaufDlg::accept() {
 }
 
 void CVerkaufDlg::StoreInputsIntoRecord() {
+    m_verkauf.m_strKonto = m_editKonto->text();
+    m_verkauf.m_strBuchungstext = m_editBuchungstext->text();
+    if (!m_verkauf.HasComputedFees())
+        return; // Amazon's figures stay as the report gave them
     m_verkauf.m_strAbschlussgebuehr = m_editAbschlussgebuehr->text();
     m_verkauf.m_bOhneAbschlussgebuehr = m_chkOhneAbschlussgebuehr->isChecked() ? 1 : 0;
     m_verkauf.m_strVersandkosten = m_editVersandkosten->text();
     m_verkauf.m_strProvision = m_editProvision->text();
     m_verkauf.m_strVerkaufspreis = m_editVerkaufspreis->text();
-    m_verkauf.m_strKonto = m_editKonto->text();
-    m_verkauf.m_strBuchungstext = m_editBuchungstext->text();
 }
 
 void CVerkaufDlg::OnOK() {
     StoreInputsIntoRecord();
-    if (CLDString(m_editBrutto->text()).IsZero() || CLDString(m_editGebuehren->text()).IsZero() ||
-        CLDString(m_editSumme->text()).IsZero()) {
+    // Amazon's figures are what they are: a charge of its own has no price.
+    const bool anySumZero = CLDString(m_editBrutto->text()).IsZero() ||
+                            CLDString(m_editGebuehren->text()).IsZero() ||
+                            CLDString(m_editSumme->text()).IsZero();
+    if (m_verkauf.HasComputedFees() && anySumZero) {
         platform::MessageBeep();
         platform::MessageBox(QStringLiteral("Ungültige Angaben.\n\n'Bruttopreis' und/oder "
                                             "'Gebührensumme' und/oder 'Summe' ist = 0,00"));

@@ -59,6 +59,7 @@ private:
     void ConnectHandlers();
     void OnInitDialog();
     void FillFieldsFromRecord();
+    void ShowAmazonsFigures();
 
     void OnCbnSelchangeKategorie(int index);
     void OnEnChangeBetrag();
@@ -67,6 +68,7 @@ private:
 
     void SetClosingFeeState(int flag, const QString& text);
     void Recalc();
+    void ShowSums();
     void StoreInputsIntoRecord();
     void RefuseAccount(const QString& message);
 

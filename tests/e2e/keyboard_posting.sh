@@ -181,7 +181,7 @@ wait_for 10 focused "$main" || fail "das Hauptfenster bekommt die Tastatur nicht
 log "Hauptfenster $main"
 
 # Focus starts on 1003; the tab order is 1003 1004 1013 1014 1015 1010 1031
-# 1017 1018 1026 1032 1025 1005 1006 1007 (1008 1009 1002 when enabled).
+# 1017 1018 1040 1026 1032 1025 1005 1006 1007 (1008 1009 1002 when enabled).
 # One sale: price 20,00, shipping 3,00, commission 15 %, closing fee 1,35
 # gives 23,00 gross and 5,00 fees; with the fixed fee of 1,14 (0,99 plus 15 %)
 # a payout of 16,86 leaves 0,00 and enables the post button.
@@ -189,7 +189,7 @@ step="payout"
 keys Tab Tab Tab Tab Tab # 1010
 typed "16,86"
 step="circle and main text"
-keys Tab Tab Tab Tab Tab # 1031 1017 1018 1026 1032
+keys Tab Tab Tab Tab Tab Tab # 1031 1017 1018 1040 1026 1032
 typed "AZ"               # the combo's keyboard search selects AZ
 keys Tab                 # 1025
 typed "Amazon Auszahlung"

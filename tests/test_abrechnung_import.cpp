@@ -1,0 +1,399 @@
+// Reading Amazon's settlement report into the main dialog: the button with
+// its file dialog, a dropped file and the command line's file; the list,
+// payout, booking date and main booking text it fills; the questions before
+// a list is replaced or a posted settlement read again; bad files that
+// change nothing; and a report posted end to end into the real fibulon.
+#include "controls/report_ctrl.h"
+#include "dialogs/abrechnungs_import.h"
+#include "dialogs/amazon_dlg.h"
+#include "dialogs/verkauf_dlg.h"
+#include "platform/widgets/date_picker.h"
+#include "resources/resource_ids.h"
+#include "settlement/gebuchte_abrechnungen.h"
+#include "support/dialog_driver.h"
+#include "support/settlement_report.h"
+#include "support/split_booking_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testreport::Report;
+using testreport::Row;
+
+// A report of the booking year 2010 that the fixture's fibulon keeps:
+//   order A, two items      gross 23,00 + 10,00, fees 4,01 + 1,50
+//   order B                 gross 58,00 (promotion -2,00), fees 1,95
+//   refund of order C       gross -20,00, fees -2,40 (commission back, refund commission)
+//   subscription fee        fee 39,00
+//   reserve held back, reserve released: -5,00 and 12,00
+// Payout 33,94; all of Amazon's fees 44,06.
+Report PostingReport() {
+    Report report;
+    report.settlementId = QStringLiteral("13579246801");
+    report.start = QDate(2010, 3, 1);
+    report.end = QDate(2010, 3, 14);
+    report.deposit = QDate(2010, 3, 15);
+    report.total = QStringLiteral("33,94");
+    auto& rows = report.rows;
+    testreport::Append(rows, testreport::OrderItem("302-0000001-0000001", "A1", "20,00", "3,00", "-3,00", "-1,01"));
+    testreport::Append(rows, testreport::OrderItem("302-0000001-0000001", "A2", "10,00", "0,00", "-1,50", "0,00"));
+    rows.push_back({"Order", "302-0000002-0000002", "B1", "ItemPrice", "Principal", "60,00"});
+    rows.push_back({"Order", "302-0000002-0000002", "B1", "Promotion", "Principal", "-2,00"});
+    rows.push_back({"Order", "302-0000002-0000002", "B1", "ItemFees", "Commission", "-1,95"});
+    rows.push_back({"Refund", "302-0000003-0000003", "C1", "ItemPrice", "Principal", "-20,00"});
+    rows.push_back({"Refund", "302-0000003-0000003", "C1", "ItemFees", "Commission", "3,00"});
+    rows.push_back({"Refund", "302-0000003-0000003", "C1", "ItemFees", "RefundCommission", "-0,60"});
+    rows.push_back({"other-transaction", "", "", "other-transaction", "Subscription Fee", "-39,00"});
+    rows.push_back({"other-transaction", "", "", "other-transaction", "Current Reserve Amount", "-5,00"});
+    rows.push_back({"other-transaction", "", "", "other-transaction", "Previous Reserve Amount Balance", "12,00"});
+    return report;
+}
+
+// The fixture's books with the reserve account of the default settings.
+BooksDescription BooksWithReserveAccount() {
+    BooksDescription books = BooksDescription::Default();
+    books.accounts.append({1360, QStringLiteral("Geldtransit"), 2, 5, 0, 0});
+    return books;
+}
+
+QStringList Column(CReportCtrl* list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        texts << list->GetItemText(row, column);
+    return texts;
+}
+
+class AbrechnungImport : public SplitBookingTest {
+public:
+    void SetUp() override {
+        Open(BooksWithReserveAccount());
+        boxes.clear();
+    }
+    QString WriteReport(const QByteArray& bytes, const QString& name = QStringLiteral("abrechnung.txt")) {
+        const QString path = env.root() + QStringLiteral("/downloads/") + name;
+        EXPECT_TRUE(WriteFileBytes(path, bytes));
+        return path;
+    }
+    // Everything the dialog shows that an import may change.
+    QStringList Shown() const {
+        return QStringList{dlg->m_editUeberwiesen->text(), dlg->m_editSummeSummen->text(),
+                           dlg->m_editSummeFesteGebuehren->text(), dlg->m_editSummeGebuehren->text(),
+                           dlg->m_editRestbetrag->text(), dlg->m_editBuchungstext->text(),
+                           dlg->m_dateBuchungsdatum->date().toString(Qt::ISODate)} +
+               Column(dlg->m_listVerkaeufe, 1) + Column(dlg->m_listVerkaeufe, 5);
+    }
+};
+
+TEST_F(AbrechnungImport, ACleanReportReconcilesToZeroWithoutAWord) {
+    const QString path = WriteReport(PostingReport().Utf8());
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(path));
+    EXPECT_EQ(boxes.texts(), QStringList());
+
+    CReportCtrl* list = dlg->m_listVerkaeufe;
+    EXPECT_EQ(Column(list, 0), (QStringList{"01", "01", "02", "03", "04", "05", "06"}));
+    EXPECT_EQ(Column(list, 1),
+              (QStringList{"Bestellung 302-0000001-0000001", "Bestellung 302-0000001-0000001",
+                           "Bestellung 302-0000002-0000002", "Erstattung 302-0000003-0000003",
+                           "Subscription Fee", "Current Reserve Amount",
+                           "Previous Reserve Amount Balance"}));
+    EXPECT_EQ(Column(list, 2), (QStringList{"8400", "8400", "8400", "8400", "8400", "1360", "1360"}));
+    EXPECT_EQ(Column(list, 3), (QStringList{"23,00", "10,00", "58,00", "-20,00", "0,00", "-5,00", "12,00"}));
+    EXPECT_EQ(Column(list, 4), (QStringList{"4,01", "1,50", "1,95", "-2,40", "39,00", "0,00", "0,00"}));
+    EXPECT_EQ(Column(list, 5), (QStringList{"18,99", "8,50", "56,05", "-17,60", "-39,00", "-5,00", "12,00"}));
+
+    EXPECT_EQ(dlg->m_editUeberwiesen->text(), QStringLiteral("33,94"));
+    EXPECT_EQ(dlg->m_editSummeSummen->text(), QStringLiteral("33,94"));
+    // The fixed fee per sale counts only sales typed by hand.
+    EXPECT_EQ(dlg->m_editSummeFesteGebuehren->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(dlg->m_editSummeGebuehren->text(), QStringLiteral("44,06"));
+    EXPECT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(dlg->m_btnBuchen->isEnabled());
+    EXPECT_EQ(dlg->m_dateBuchungsdatum->date(), QDate(2010, 3, 15));
+    EXPECT_EQ(dlg->m_editBuchungstext->text(), QStringLiteral("Amazon-Abrechnung 13579246801"));
+
+    // Amazon's figures do not follow the fee rules.
+    TypeInto(dlg->m_editUStLuxemburg, QStringLiteral("20,00"));
+    QTest::mouseClick(dlg->m_chkPowerseller, Qt::LeftButton);
+    QTest::mouseClick(dlg->m_chkUStId, Qt::LeftButton);
+    EXPECT_EQ(Column(list, 4), (QStringList{"4,01", "1,50", "1,95", "-2,40", "39,00", "0,00", "0,00"}));
+    EXPECT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
+
+    // A sale typed by hand next to them pays the fixed fee; the list then
+    // needs the payout to follow.
+    QTest::mouseClick(dlg->m_chkPowerseller, Qt::LeftButton);
+    EXPECT_EQ(dlg->m_editSummeFesteGebuehren->text(), QStringLiteral("0,00"));
+    ASSERT_TRUE(EnterSale(*dlg, Sale("10,00", "Bestellung von Hand", "8400")));
+    EXPECT_EQ(dlg->m_editSummeFesteGebuehren->text(), QStringLiteral("0,99"));
+}
+
+TEST_F(AbrechnungImport, RowsThatDoNotAddUpAreImportedAndTheDifferenceNamed) {
+    Report report = PostingReport();
+    report.total = QStringLiteral("63,94"); // Amazon left out a row of 30,00
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(WriteReport(report.Utf8())));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    const QString text = boxes.texts().first();
+    for (const char* part : {"13579246801", "33,94 EUR", "63,94 EUR", "Unterschied von 30,00 EUR",
+                             "'Restbetrag'"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << qPrintable(text) << " lacks " << part;
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 7);
+    EXPECT_EQ(dlg->m_editUeberwiesen->text(), QStringLiteral("63,94"));
+    EXPECT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("30,00"));
+    EXPECT_FALSE(dlg->m_btnBuchen->isEnabled());
+
+    // A row typed by hand for the missing amount resolves it (with the fixed fee off).
+    QTest::mouseClick(dlg->m_chkPowerseller, Qt::LeftButton);
+    ASSERT_TRUE(EnterSale(*dlg, {"33,00", "0,00", "10,00", "0,00", "Fehlende Zeile", "8400"}));
+    EXPECT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(dlg->m_btnBuchen->isEnabled());
+}
+
+// A file that cannot be read as a report gets a message with its name and
+// the reason, and the dialog stays exactly as it was.
+TEST_F(AbrechnungImport, BadFilesChangeNothing) {
+    ASSERT_TRUE(EnterSale(*dlg, Sale("10,00", "Bestellung 1", "8400")));
+    TypeInto(dlg->m_editUeberwiesen, QStringLiteral("8,01"));
+    const QStringList before = Shown();
+
+    Report noAmountType = PostingReport();
+    noAmountType.columns.removeAll(QStringLiteral("amount-type"));
+    Report dollars = PostingReport();
+    dollars.currency = QStringLiteral("USD");
+    Report badAmount = PostingReport();
+    badAmount.rows[4].amount = QStringLiteral("1O,00");
+    struct Case {
+        const char* name;
+        QString path;
+        QStringList parts;
+    };
+    QDir().mkpath(env.root() + QStringLiteral("/ordner.txt"));
+    const Case cases[] = {
+        {"missing column", WriteReport(noAmountType.Utf8(), "a.txt"), {"'a.txt'", "'amount-type'"}},
+        {"currency", WriteReport(dollars.Utf8(), "b.txt"), {"'b.txt'", "'USD'"}},
+        {"amount", WriteReport(badAmount.Utf8(), "c.txt"), {"'c.txt'", "'1O,00'", "Zeile 7"}},
+        {"no report", WriteReport("Hallo\n", "d.csv"), {"'d.csv'", "keine Amazon-Abrechnung"}},
+        {"no file", env.root() + QStringLiteral("/fehlt.txt"), {"'fehlt.txt'", "existiert nicht"}},
+        {"a folder", env.root() + QStringLiteral("/ordner.txt"), {"'ordner.txt'", "Ordner"}},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        EXPECT_FALSE(dlg->AbrechnungEinlesen(c.path)) << c.name;
+        ASSERT_EQ(boxes.texts().size(), 1) << c.name;
+        const QString text = boxes.texts().first();
+        for (const QString& part : c.parts)
+            EXPECT_TRUE(text.contains(part)) << c.name << ": " << qPrintable(text);
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Es wurde nichts geändert."))) << c.name;
+        EXPECT_EQ(Shown(), before) << c.name;
+    }
+}
+
+TEST_F(AbrechnungImport, AListIsReplacedOnlyAfterYes) {
+    ASSERT_TRUE(EnterSale(*dlg, Sale("10,00", "Bestellung 1", "8400")));
+    const QStringList before = Shown();
+    const QString path = WriteReport(PostingReport().Utf8());
+
+    boxes.AnswerNext(platform::IDNO);
+    EXPECT_FALSE(dlg->AbrechnungEinlesen(path));
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    const platform::MessageRequest& question = boxes.requests()[0];
+    EXPECT_EQ(question.buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(question.defaultButton, platform::DefaultButton::Second);
+    EXPECT_EQ(question.text, QStringLiteral("Die Liste enthält bereits einen Einzelverkauf. Sollen "
+                                            "sie durch die Verkäufe der Abrechnung 13579246801 "
+                                            "ersetzt werden?"));
+    EXPECT_EQ(Shown(), before);
+
+    boxes.clear();
+    boxes.AnswerNext(platform::IDYES);
+    EXPECT_TRUE(dlg->AbrechnungEinlesen(path));
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 7);
+    EXPECT_EQ(dlg->m_arrVerkaeufe.size(), 7);
+    EXPECT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
+}
+
+// The button opens a file dialog for reports that starts in the folder the
+// last report came from.
+TEST_F(AbrechnungImport, ButtonOpensAFileDialogThatRemembersTheFolder) {
+    const QString path = WriteReport(PostingReport().Utf8());
+    auto* button = dlg->findChild<QPushButton*>(QString::number(res::IDC_ABRECHNUNG_EINLESEN));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("Abrechnung einlesen…"));
+
+    QString firstFolder;
+    QStringList filters;
+    {
+        ModalDriver driver;
+        driver.OnNext<QFileDialog>([&](QFileDialog* fileDialog) {
+            firstFolder = fileDialog->directory().absolutePath();
+            filters = fileDialog->nameFilters();
+            fileDialog->selectFile(path);
+            fileDialog->accept();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(driver.AllRan());
+    }
+    EXPECT_EQ(firstFolder, QDir(env.home()).absolutePath());
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.first().contains(QStringLiteral("*.txt *.tsv *.csv")));
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 7);
+
+    QString secondFolder;
+    {
+        ModalDriver driver;
+        driver.OnNext<QFileDialog>([&](QFileDialog* fileDialog) {
+            secondFolder = fileDialog->directory().absolutePath();
+            fileDialog->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(driver.AllRan());
+    }
+    EXPECT_EQ(secondFolder, QFileInfo(path).absolutePath());
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 7); // cancelled: nothing asked, nothing changed
+}
+
+// A file dropped on any part of the window is imported; the field it was
+// dropped on does not take its path as text.
+TEST_F(AbrechnungImport, DroppedFileIsImported) {
+    const QString path = WriteReport(PostingReport().Utf8());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* target = dlg->m_editBuchungstext;
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QTRY_COMPARE(dlg->m_listVerkaeufe->GetItemCount(), 7);
+    EXPECT_EQ(dlg->m_editBuchungstext->text(), QStringLiteral("Amazon-Abrechnung 13579246801"));
+
+    // Text is still dropped as text.
+    QMimeData text;
+    text.setText(QStringLiteral("Hallo"));
+    QDragEnterEvent textEnter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &textEnter);
+    EXPECT_TRUE(textEnter.isAccepted());
+}
+
+// "Verkauf ändern" on an imported row: booking text and account can be
+// changed, Amazon's figures are shown and cannot.
+TEST_F(AbrechnungImport, ChangingAnImportedSaleKeepsAmazonsFigures) {
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(WriteReport(PostingReport().Utf8())));
+    dlg->m_listVerkaeufe->SetItemState(4, CReportCtrl::LVIS_SELECTED, CReportCtrl::LVIS_SELECTED);
+    ASSERT_TRUE(dlg->m_btnAendern->isEnabled());
+    bool readOnly = false;
+    QStringList shown;
+    ModalDriver driver;
+    driver.OnNext<CVerkaufDlg>([&](CVerkaufDlg* v) {
+        readOnly = v->m_editVerkaufspreis->isReadOnly() && v->m_editVersandkosten->isReadOnly() &&
+                   v->m_editProvision->isReadOnly() && v->m_editAbschlussgebuehr->isReadOnly() &&
+                   !v->m_comboKategorie->isEnabled() && !v->m_chkOhneAbschlussgebuehr->isEnabled() &&
+                   !v->m_editBuchungstext->isReadOnly() && !v->m_editKonto->isReadOnly();
+        shown = {v->m_editVerkaufspreis->text(), v->m_editBrutto->text(), v->m_editGebuehren->text(),
+                 v->m_editSumme->text()};
+        TypeInto(v->m_editBuchungstext, QStringLiteral("Grundgebühr Dezember"));
+        TypeInto(v->m_editKonto, QStringLiteral("8401"));
+        // A charge of its own has a gross of 0,00 and still passes.
+        QTest::mouseClick(v->findChild<QPushButton*>(QString::number(res::IDOK)), Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg->m_btnAendern, Qt::LeftButton);
+    EXPECT_TRUE(driver.AllRan());
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(shown, (QStringList{"0,00", "0,00", "39,00", "-39,00"}));
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemText(4, 1), QStringLiteral("Grundgebühr Dezember"));
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemText(4, 2), QStringLiteral("8401"));
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemText(4, 4), QStringLiteral("39,00"));
+    EXPECT_TRUE(dlg->m_arrVerkaeufe[4].m_bGebuehrenAusAbrechnung);
+    EXPECT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
+}
+
+// End to end: the report read through the file dialog, posted into
+// fibulon's batch, compared line by line; then the same report again.
+TEST_F(AbrechnungImport, PostedReportIsStoredLineByLineAndRecorded) {
+    const QString path = WriteReport(PostingReport().Utf8());
+    {
+        ModalDriver driver;
+        driver.OnNext<QFileDialog>([&](QFileDialog* fileDialog) {
+            fileDialog->selectFile(path);
+            fileDialog->accept();
+        });
+        QTest::mouseClick(dlg->findChild<QPushButton*>(QString::number(res::IDC_ABRECHNUNG_EINLESEN)),
+                          Qt::LeftButton);
+        ASSERT_TRUE(driver.AllRan());
+    }
+    dlg->m_comboBelegkreis->setCurrentIndex(dlg->m_comboBelegkreis->findText(QStringLiteral("AZ")));
+    Post();
+    EXPECT_EQ(boxes.texts(), QStringList{kGebucht});
+
+    const auto bookings = bus.ListBookings();
+    ASSERT_EQ(bookings.size(), 1);
+    const QStringList expected = {
+        QStringLiteral("15.03.2010;%1;\"AZ\";17;\"Amazon-Abrechnung 13579246801\";33,94;1200;0;0;\"\";\"\";\"EUR\"")
+            .arg(Today()),
+        ";;\"\";;\"Bestellung 302-0000001-0000001\";33,00;;8400;0;\"\";\"\";\"EUR\"",
+        ";;\"\";;\"Bestellung 302-0000002-0000002\";58,00;;8400;0;\"\";\"\";\"EUR\"",
+        ";;\"\";;\"Erstattung 302-0000003-0000003\";-20,00;;8400;0;\"\";\"\";\"EUR\"",
+        // The subscription fee has no line of its own: it is in the fee line.
+        ";;\"\";;\"Current Reserve Amount\";-5,00;;1360;0;\"\";\"\";\"EUR\"",
+        ";;\"\";;\"Previous Reserve Amount Balance\";12,00;;1360;0;\"\";\"\";\"EUR\"",
+        ";;\"\";;\"Gebühren Amazon\";-44,06;;3100;0;\"\";\"\";\"EUR\"",
+    };
+    const QStringList stored = bookings[0].text.split(u'\n');
+    ASSERT_EQ(stored.size(), expected.size()) << qPrintable(bookings[0].text);
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(stored[i], expected[i]) << "line " << i + 1;
+    EXPECT_EQ(bus.CheckData(), QStringLiteral("ok\n"));
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 0);
+
+    // Recorded where the user's data lives.
+    CGebuchteAbrechnungen posted(CGebuchteAbrechnungen::StandardPfad());
+    ASSERT_EQ(posted.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen);
+    EXPECT_TRUE(CGebuchteAbrechnungen::StandardPfad().startsWith(env.dataHome()));
+    EXPECT_EQ(posted.Suchen(QStringLiteral("13579246801")),
+              (CGebuchteAbrechnung{"13579246801", QDate::currentDate(), "AZ", 17}));
+
+    // The same report again: a question naming where it was booked, No by default.
+    boxes.clear();
+    boxes.AnswerNext(platform::IDNO);
+    EXPECT_FALSE(dlg->AbrechnungEinlesen(path));
+    ASSERT_EQ(boxes.requests().size(), 1u);
+    EXPECT_EQ(boxes.requests()[0].text,
+              QStringLiteral("Die Amazon-Abrechnung 13579246801 wurde bereits am %1 gebucht "
+                             "(Belegkreis 'AZ', Belegnummer 17).\n\nSoll sie trotzdem noch einmal "
+                             "eingelesen werden?")
+                  .arg(Today()));
+    EXPECT_EQ(boxes.requests()[0].defaultButton, platform::DefaultButton::Second);
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 0);
+
+    boxes.clear();
+    boxes.AnswerNext(platform::IDYES);
+    EXPECT_TRUE(dlg->AbrechnungEinlesen(path));
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 7);
+}
+
+// A damaged register is reported once per run and never stops an import.
+TEST_F(AbrechnungImport, DamagedRegisterIsReportedOnce) {
+    ASSERT_TRUE(WriteFileBytes(CGebuchteAbrechnungen::StandardPfad(), "kaputt\n"));
+    const QString path = WriteReport(PostingReport().Utf8());
+    EXPECT_TRUE(dlg->AbrechnungEinlesen(path));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("beschädigt")));
+    boxes.clear();
+    boxes.AnswerNext(platform::IDYES); // replace the list
+    EXPECT_TRUE(dlg->AbrechnungEinlesen(path));
+    EXPECT_EQ(boxes.texts().size(), 1); // only the question
+}
+
+} // namespace
