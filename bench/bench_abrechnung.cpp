@@ -1,0 +1,351 @@
+// Amazon's settlement report at the size of a busy seller's payout:
+// 12,000 orders in about 100,000 rows.
+//
+// Three figures, each against a baseline measured in the same run and
+// printed as "<name>: ratio X (target <= Y)" at the end:
+//   read_and_map        reading the file and mapping its rows to sales, against
+//                       a bare loop that reads the same file and splits it into
+//                       lines and tab-separated cells (target 2.0);
+//   fill_main_dialog    the main dialog taking over the mapped sales (list,
+//                       numbering, totals), against inserting as many rows of
+//                       six texts into the report list directly (target 1.5);
+//   fill_growth         the fill's cost per row at 12,000 orders against that
+//                       at 1,500: nothing may grow with the square (target 1.5);
+//   keystroke_1004      one keystroke in field 1004 with that list loaded,
+//                       against the keystroke baseline of bench_amazon_dlg (the
+//                       fees of the records computed and their three texts
+//                       written into the list) (target 1.5).
+// All times are CPU time of this thread (the machine is shared), medians of
+// several runs.
+#include "controls/report_ctrl.h"
+#include "dialogs/abrechnungs_import.h"
+#include "dialogs/amazon_dlg.h"
+#include "sales/sale_numbering.h"
+#include "settlement/abrechnungs_leser.h"
+#include "settlement/abrechnungs_zuordnung.h"
+#include "support/private_bus.h"
+#include "support/scripted_presenter.h"
+#include "support/settings_texts.h"
+#include "support/settlement_report.h"
+#include "support/temp_environment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kOrders = 12000;
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double MedianSeconds(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double start = CpuSeconds();
+        work();
+        times.push_back(CpuSeconds() - start);
+    }
+    return Median(times);
+}
+
+// Orders of one item with price, tax and shipping rows, the withheld tax that
+// cancels the tax, commission and closing fee (eight rows each); every tenth
+// order refunded, and a few charges and reserve rows.
+testreport::Report BigReport(int orders) {
+    testreport::Report report;
+    long long cents = 0;
+    auto add = [&](testreport::Row row) {
+        cents += *CAbrechnungsLeser::BetragInCent(row.amount, CZahlenstil::Europaeisch);
+        report.rows.push_back(std::move(row));
+    };
+    for (int i = 0; i < orders; ++i) {
+        const QString order = QStringLiteral("302-%1-%2").arg(1000000 + i).arg(7000000 + i * 3);
+        const QString item = QString::number(50000000000000LL + i);
+        const QString price = QStringLiteral("%1,%2").arg(5 + i % 90).arg(i % 100, 2, 10, QLatin1Char('0'));
+        add({"Order", order, item, "ItemPrice", "Principal", price});
+        add({"Order", order, item, "ItemPrice", "Tax", "3,80"});
+        add({"Order", order, item, "ItemPrice", "Shipping", "2,99"});
+        add({"Order", order, item, "ItemPrice", "ShippingTax", "0,57"});
+        add({"Order", order, item, "ItemWithheldTax", "MarketplaceFacilitatorVAT-Principal", "-3,80"});
+        add({"Order", order, item, "ItemWithheldTax", "MarketplaceFacilitatorVAT-Shipping", "-0,57"});
+        add({"Order", order, item, "ItemFees", "Commission", "-2,31"});
+        add({"Order", order, item, "ItemFees", "FixedClosingFee", "-0,81"});
+        if (i % 10 == 0) {
+            add({"Refund", order, item, "ItemPrice", "Principal", "-" + price});
+            add({"Refund", order, item, "ItemFees", "Commission", "2,31"});
+            add({"Refund", order, item, "ItemFees", "RefundCommission", "-0,46"});
+        }
+        if (i % 1000 == 0)
+            add({"other-transaction", "", "", "other-transaction", "Subscription Fee", "-39,00"});
+    }
+    add({"other-transaction", "", "", "other-transaction", "Previous Reserve Amount Balance", "812,45"});
+    add({"other-transaction", "", "", "other-transaction", "Current Reserve Amount", "-790,10"});
+    report.total = CLDString::FormatAmount(static_cast<double>(cents) / 100.0).remove(u'.');
+    return report;
+}
+
+const CImportKonten kKonten{QStringLiteral("8400"), QStringLiteral("8400"), QStringLiteral("1360")};
+
+// --- Reading and mapping ------------------------------------------------------
+
+struct ReportFile {
+    ReportFile() {
+        const QByteArray bytes = BigReport(kOrders).Utf8();
+        path = env.root() + QStringLiteral("/abrechnung.txt");
+        WriteFileBytes(path, bytes);
+        rows = bytes.count('\n') - 1;
+    }
+    TempEnvironment env;
+    QString path;
+    qsizetype rows = 0;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The bare loop: the file read, turned into text, cut into lines and cells.
+qsizetype SplitOnly(const QString& path) {
+    const QString text = QString::fromUtf8(ReadAll(path));
+    qsizetype cells = 0;
+    for (QStringView line : QStringView(text).tokenize(u'\n'))
+        for (QStringView cell : line.tokenize(u'\t')) {
+            cells += cell.isEmpty() ? 0 : 1;
+        }
+    return cells;
+}
+
+qsizetype ReadAndMap(const QString& path) {
+    CAbrechnungsLeser::Ergebnis read = CAbrechnungsLeser::Lesen(ReadAll(path));
+    if (!read.m_bGelesen) {
+        std::fprintf(stderr, "%s\n", qPrintable(read.m_strFehler));
+        std::exit(1);
+    }
+    return CAbrechnungsZuordnung::Verkaeufe(read.m_abrechnung, kKonten).size();
+}
+
+ReportFile& File() {
+    static ReportFile file;
+    return file;
+}
+
+std::map<std::string, std::pair<double, double>> g_ratios; // name -> ratio, target
+
+void BM_SplitOnly(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SplitOnly(File().path));
+    state.counters["rows"] = static_cast<double>(File().rows);
+}
+BENCHMARK(BM_SplitOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndMap(benchmark::State& state) {
+    qsizetype sales = 0;
+    for (auto _ : state)
+        sales = ReadAndMap(File().path);
+    state.counters["sales"] = static_cast<double>(sales);
+    const double bare = MedianSeconds(5, [] { benchmark::DoNotOptimize(SplitOnly(File().path)); });
+    const double mine = MedianSeconds(5, [] { benchmark::DoNotOptimize(ReadAndMap(File().path)); });
+    state.counters["x_bare_loop"] = mine / bare;
+    g_ratios["read_and_map"] = {mine / bare, 2.0};
+}
+BENCHMARK(BM_ReadAndMap)->Unit(benchmark::kMillisecond);
+
+// --- The main dialog -------------------------------------------------------------
+
+// The dialog as the program shows it, without a host.
+class Dialog {
+public:
+    Dialog() {
+        env.WriteDefaultSettings(QByteArray(kAmazonSectionHeader) + kAmazonDefaultKeys);
+        if (!bus.Start(HostState::NotRegistered)) {
+            std::fprintf(stderr, "private bus not started\n");
+            std::exit(1);
+        }
+        dlg = std::make_unique<CAmazonDlg>();
+        dlg->OnInitDialog();
+        dlg->show();
+        dlg->activateWindow();
+        if (!QTest::qWaitForWindowActive(dlg.get()))
+            std::fprintf(stderr, "main dialog not active\n");
+        QCoreApplication::processEvents();
+    }
+    TempEnvironment env;
+    PrivateBus bus;
+    ScriptedPresenter boxes;
+    std::unique_ptr<CAmazonDlg> dlg;
+};
+
+std::unique_ptr<Dialog> g_dialog;
+Dialog& TheDialog() {
+    if (!g_dialog)
+        g_dialog = std::make_unique<Dialog>();
+    return *g_dialog;
+}
+
+CAbrechnungsUebernahme Prepared(int orders) {
+    const QString path = File().env.root() + QStringLiteral("/abrechnung-%1.txt").arg(orders);
+    WriteFileBytes(path, BigReport(orders).Utf8());
+    std::optional<CAbrechnungsUebernahme> u = CAbrechnungsImport::Vorbereiten(path, kKonten);
+    if (!u)
+        std::exit(1);
+    return *u;
+}
+
+// Rows of six texts as the list shows them, inserted straight into the list.
+void InsertDirectly(CReportCtrl* list, const std::vector<QStringList>& rows) {
+    list->DeleteAllItems();
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        list->InsertItem(row, rows[static_cast<std::size_t>(row)]);
+    QCoreApplication::processEvents();
+}
+
+std::vector<QStringList> ListTexts(CReportCtrl* list) {
+    std::vector<QStringList> rows;
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        QStringList texts;
+        for (int column = 0; column < 6; ++column)
+            texts << list->GetItemText(row, column);
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+void Fill(CAmazonDlg& dlg, const CAbrechnungsUebernahme& u) {
+    dlg.UebernehmeAbrechnung(u);
+    QCoreApplication::processEvents();
+}
+
+void BM_FillMainDialog(benchmark::State& state) {
+    Dialog& d = TheDialog();
+    const CAbrechnungsUebernahme big = Prepared(kOrders);
+    const CAbrechnungsUebernahme small = Prepared(kOrders / 8);
+    for (auto _ : state)
+        Fill(*d.dlg, big);
+    if (d.dlg->m_editRestbetrag->text() != QStringLiteral("0,00"))
+        state.SkipWithError("the report did not reconcile");
+    const std::vector<QStringList> rows = ListTexts(d.dlg->m_listVerkaeufe);
+    state.counters["rows"] = static_cast<double>(rows.size());
+
+    const double direct = MedianSeconds(5, [&] { InsertDirectly(d.dlg->m_listVerkaeufe, rows); });
+    const double fill = MedianSeconds(5, [&] { Fill(*d.dlg, big); });
+    const double fillSmall = MedianSeconds(5, [&] { Fill(*d.dlg, small); });
+    const double perRowBig = fill / static_cast<double>(big.m_arrVerkaeufe.size());
+    const double perRowSmall = fillSmall / static_cast<double>(small.m_arrVerkaeufe.size());
+    state.counters["x_direct"] = fill / direct;
+    g_ratios["fill_main_dialog"] = {fill / direct, 1.5};
+    g_ratios["fill_growth"] = {perRowBig / perRowSmall, 1.5};
+    Fill(*d.dlg, big);
+}
+BENCHMARK(BM_FillMainDialog)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The keystroke baseline of bench_amazon_dlg, on its own workload: 10,000
+// product sales typed by hand (two per sale), their fees computed and their
+// three texts written into the list; the VAT alternates so that every text
+// really changes.
+CVerkaufData TypedSale(int i) {
+    CVerkaufData sale;
+    sale.m_strVerkaufspreis = QStringLiteral("%1,%2").arg(5 + i % 200).arg(i % 100, 2, 10, QLatin1Char('0'));
+    sale.m_strAbschlussgebuehr = QStringLiteral("1,35");
+    sale.m_strProvision = QStringLiteral("15,00");
+    sale.m_strVersandkosten = QStringLiteral("3,00");
+    sale.m_strKonto = QStringLiteral("8400");
+    sale.m_strBuchungstext = QStringLiteral("Bestellung %1").arg(i / 2);
+    return sale;
+}
+
+double BaselineOnce(CAmazonDlg& dlg, const CLDString& vatPercent) {
+    const double start = CpuSeconds();
+    for (int row = 0; row < dlg.m_arrVerkaeufe.size(); ++row) {
+        CLDString gross, fees, net;
+        ComputeSaleFees(dlg.m_arrVerkaeufe[row], vatPercent, gross, fees, net);
+        dlg.m_listVerkaeufe->SetItemText(row, 3, gross);
+        dlg.m_listVerkaeufe->SetItemText(row, 4, fees);
+        dlg.m_listVerkaeufe->SetItemText(row, 5, net);
+    }
+    QCoreApplication::processEvents();
+    return CpuSeconds() - start;
+}
+
+double KeystrokeBaseline(CAmazonDlg& dlg) {
+    CAbrechnungsUebernahme typed;
+    for (int i = 0; i < 10000; ++i)
+        typed.m_arrVerkaeufe.append(TypedSale(i));
+    RenumberSales(typed.m_arrVerkaeufe);
+    typed.m_strUeberwiesen = QStringLiteral("0,00");
+    Fill(dlg, typed);
+    std::vector<double> baselines;
+    for (int i = 0; i < 7; ++i)
+        baselines.push_back(BaselineOnce(dlg, CLDString(i % 2 ? 15.0 : 5.0)));
+    return Median(baselines);
+}
+
+void BM_Keystroke_UStLuxemburg_1004(benchmark::State& state) {
+    Dialog& d = TheDialog();
+    const double baseline = KeystrokeBaseline(*d.dlg);
+    Fill(*d.dlg, Prepared(kOrders));
+    state.counters["rows"] = d.dlg->m_listVerkaeufe->GetItemCount();
+
+    QLineEdit* field = d.dlg->m_editUStLuxemburg;
+    field->setFocus();
+    field->deselect();
+    field->setCursorPosition(2);
+    const QChar removed = field->text().at(1);
+    double total = 0;
+    bool backspace = true;
+    for (auto _ : state) {
+        const double start = CpuSeconds();
+        if (backspace)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClick(field, removed.toLatin1());
+        QCoreApplication::processEvents();
+        total += CpuSeconds() - start;
+        backspace = !backspace;
+    }
+    if (!backspace)
+        QTest::keyClick(field, removed.toLatin1());
+    const double perKey = total / static_cast<double>(state.iterations());
+    state.counters["x_baseline"] = perKey / baseline;
+    g_ratios["keystroke_1004"] = {perKey / baseline, 1.5};
+}
+BENCHMARK(BM_Keystroke_UStLuxemburg_1004)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    g_dialog.reset();
+    benchmark::Shutdown();
+    for (const auto& [name, figure] : g_ratios)
+        std::printf("%s: ratio %.2f (target <= %.1f)\n", name.c_str(), figure.first, figure.second);
+    return 0;
+}
