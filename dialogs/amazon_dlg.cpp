@@ -152,7 +152,9 @@ int CAmazonDlg::DoModal() {
     activateWindow(); // without a window manager nobody else gives the first window the focus
     // The file named on the command line, once the dialog is up and the host attached.
     if (!m_strStartAbrechnung.isEmpty())
-        QTimer::singleShot(0, this, [this] { AbrechnungEinlesen(std::exchange(m_strStartAbrechnung, {})); });
+        QTimer::singleShot(0, this, [this] {
+            AbrechnungEinlesen(std::exchange(m_strStartAbrechnung, QString()));
+        });
     return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/data_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -104,7 +105,12 @@ bool CGebuchteAbrechnungen::Schreiben() {
     if (m_strPfad.isEmpty())
         return false;
     // A damaged file may still mean something to the user: it is kept once.
-    if (m_bBeschaedigt) {
+    // Anything that is no file (a folder, say) is left alone, and the list
+    // cannot be written.
+    const QFileInfo info(m_strPfad);
+    if ((info.exists() || info.isSymLink()) && !info.isFile())
+        return false;
+    if (m_bBeschaedigt && info.exists()) {
         const QString kept = m_strPfad + QStringLiteral(".beschädigt");
         QFile::remove(kept);
         if (!QFile::rename(m_strPfad, kept))

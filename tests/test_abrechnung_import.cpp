@@ -153,7 +153,7 @@ TEST_F(AbrechnungImport, RowsThatDoNotAddUpAreImportedAndTheDifferenceNamed) {
 
     // A row typed by hand for the missing amount resolves it (with the fixed fee off).
     QTest::mouseClick(dlg->m_chkPowerseller, Qt::LeftButton);
-    ASSERT_TRUE(EnterSale(*dlg, {"33,00", "0,00", "10,00", "0,00", "Fehlende Zeile", "8400"}));
+    ASSERT_TRUE(EnterSale(*dlg, {"33,90", "0,00", "10,00", "0,00", "Fehlende Zeile", "8400"}));
     EXPECT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(dlg->m_btnBuchen->isEnabled());
 }

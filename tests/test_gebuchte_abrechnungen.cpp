@@ -101,10 +101,9 @@ TEST(GebuchteAbrechnungen, AFolderInPlaceOfTheFileIsDamagedAndLeftAlone) {
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inhalt")));
     CGebuchteAbrechnungen reg(path);
     EXPECT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Beschaedigt);
-    // Renaming a folder aside is not what the user meant to lose; writing fails.
-    QFile::remove(path + QStringLiteral(".beschädigt"));
-    const bool written = reg.Eintragen(Entry("42"));
-    EXPECT_TRUE(QFileInfo(path).isDir() || !written);
+    // A folder is nothing to rename aside or to write over: the entry cannot be kept.
+    EXPECT_FALSE(reg.Eintragen(Entry("42")));
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inhalt")).isDir());
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The built saldino program itself, started as a user starts it, under Xvfb:
-// the three ways it ends give their exit codes, with or without arguments on
-// the command line. The boxes are answered and the dialog is closed with the
+// the three ways it ends give their exit codes, with or without options on
+// the command line, and a file named on the command line is read once the
+// main dialog is up. The boxes are answered and the dialog is closed with the
 // keyboard through xdotool.
 #include "support/private_bus.h"
 #include "support/qt_printers.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -223,12 +225,75 @@ INSTANTIATE_TEST_SUITE_P(
                      0}),
         ::testing::Values(
             Arguments{"NoArguments", {}},
-            Arguments{"Arguments",
-                      {QStringLiteral("--help"), QStringLiteral("/Embedding"),
-                       QStringLiteral("--books"), QStringLiteral("/nonexistent/other.ini"),
-                       QStringLiteral("-x"), QStringLiteral("datei.txt")}})),
+            // Options are ignored; a word that is no option names a report
+            // to read (ReportFileIsReadOnceTheDialogIsUp).
+            Arguments{"Options",
+                      {QStringLiteral("--help"), QStringLiteral("-Embedding"),
+                       QStringLiteral("--books=/nonexistent/other.ini"), QStringLiteral("-x")}})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// "saldino FILE": the main dialog comes up first (after the host check), then
+// the file is read; a file that is no report gets its message over the dialog.
+TEST_F(SaldinoProgram, ReportFileIsReadOnceTheDialogIsUp) {
+    if (!s_display)
+        GTEST_SKIP() << "no Xvfb or xdotool";
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Start(HostState::Running));
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/abrechnung.txt");
+    {
+        QFile report(file);
+        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+        report.write("Das ist keine Abrechnung.\n");
+    }
+    QProcessEnvironment env = bus.ProcessEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), s_display->Name());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    QProcess saldino;
+    saldino.setProcessEnvironment(env);
+    saldino.setStandardOutputFile(QProcess::nullDevice());
+    saldino.setStandardErrorFile(QProcess::nullDevice());
+    saldino.start(kSaldino, {file});
+    ASSERT_TRUE(saldino.waitForStarted(kTimeoutMs));
+
+    // The dialog and, above it, the box.
+    const QStringList windows = WaitForWindows(saldino.processId(), 2);
+    ASSERT_EQ(windows.size(), 2) << windows.join(u' ').toStdString();
+    QString box;
+    int dialogs = 0;
+    for (const QString& window : windows) {
+        if (WindowHeight(window) > 400)
+            ++dialogs;
+        else
+            box = window;
+    }
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_FALSE(box.isEmpty());
+    s_display->Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    PressKeys({QStringLiteral("Return")});
+    QDeadlineTimer deadline(kTimeoutMs);
+    QStringList left;
+    while (!deadline.hasExpired()) {
+        left = WaitForWindows(saldino.processId(), 1);
+        if (left.size() == 1)
+            break;
+    }
+    ASSERT_EQ(left.size(), 1);
+    s_display->Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), left[0]});
+    PressKeys({QStringLiteral("alt+space")});
+    ASSERT_EQ(WaitForWindows(saldino.processId(), 2).size(), 2) << "no menu opened";
+    PressKeys({QStringLiteral("Down"), QStringLiteral("Return")});
+    const bool finished = saldino.waitForFinished(kTimeoutMs);
+    if (!finished) {
+        saldino.kill();
+        saldino.waitForFinished(kTimeoutMs);
+    }
+    ASSERT_TRUE(finished) << "saldino did not end";
+    EXPECT_EQ(saldino.exitCode(), 0);
+}
 
 } // namespace

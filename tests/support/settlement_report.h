@@ -64,7 +64,7 @@ struct Report {
     QString Line(const QHash<QString, QString>& cells) const {
         QStringList out;
         for (const QString& column : columns)
-            out << cells.value(column);
+            out << cells.value(column.toLower()); // names in any case
         return out.join(u'\t') + QString::fromLatin1(lineEnd);
     }
     // The report as text; Encode turns it into the file's bytes.
