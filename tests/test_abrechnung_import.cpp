@@ -74,6 +74,15 @@ QStringList Column(CReportCtrl* list, int column) {
     return texts;
 }
 
+// Types the path into the file dialog's name field and presses its OK, as a
+// user would (selectFile leaves a name field that has the focus alone).
+void ChooseFile(QFileDialog* fileDialog, const QString& path) {
+    auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setText(path);
+    static_cast<QDialog*>(fileDialog)->accept(); // QFileDialog's own is protected
+}
+
 class AbrechnungImport : public SplitBookingTest {
 public:
     void SetUp() override {
@@ -237,8 +246,7 @@ TEST_F(AbrechnungImport, ButtonOpensAFileDialogThatRemembersTheFolder) {
         driver.OnNext<QFileDialog>([&](QFileDialog* fileDialog) {
             firstFolder = fileDialog->directory().absolutePath();
             filters = fileDialog->nameFilters();
-            fileDialog->selectFile(path);
-            fileDialog->accept();
+            ChooseFile(fileDialog, path);
         });
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(driver.AllRan());
@@ -253,7 +261,7 @@ TEST_F(AbrechnungImport, ButtonOpensAFileDialogThatRemembersTheFolder) {
         ModalDriver driver;
         driver.OnNext<QFileDialog>([&](QFileDialog* fileDialog) {
             secondFolder = fileDialog->directory().absolutePath();
-            fileDialog->reject();
+            static_cast<QDialog*>(fileDialog)->reject();
         });
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(driver.AllRan());
@@ -326,8 +334,7 @@ TEST_F(AbrechnungImport, PostedReportIsStoredLineByLineAndRecorded) {
     {
         ModalDriver driver;
         driver.OnNext<QFileDialog>([&](QFileDialog* fileDialog) {
-            fileDialog->selectFile(path);
-            fileDialog->accept();
+            ChooseFile(fileDialog, path);
         });
         QTest::mouseClick(dlg->findChild<QPushButton*>(QString::number(res::IDC_ABRECHNUNG_EINLESEN)),
                           Qt::LeftButton);

@@ -205,8 +205,9 @@ TEST(AbrechnungsLeser, AmountsInCents) {
         const std::optional<qint64> cents =
             CAbrechnungsLeser::BetragInCent(QString::fromUtf8(c.text), c.stil);
         EXPECT_EQ(cents.has_value(), c.cents.has_value()) << c.text;
-        if (cents && c.cents)
+        if (cents && c.cents) {
             EXPECT_EQ(*cents, *c.cents) << c.text;
+        }
     }
 }
 
