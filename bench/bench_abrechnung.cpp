@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -263,8 +264,8 @@ BENCHMARK(BM_FillMainDialog)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The keystroke baseline of bench_amazon_dlg, on its own workload: 10,000
 // product sales typed by hand (two per sale), their fees computed and their
-// three texts written into the list; the VAT alternates so that every text
-// really changes.
+// three amount texts written into a list of the sales list's shape that keeps
+// its own texts; the VAT alternates so that every text really changes.
 CVerkaufData TypedSale(int i) {
     CVerkaufData sale;
     sale.m_strVerkaufspreis = QStringLiteral("%1,%2").arg(5 + i % 200).arg(i % 100, 2, 10, QLatin1Char('0'));
@@ -276,35 +277,44 @@ CVerkaufData TypedSale(int i) {
     return sale;
 }
 
-double BaselineOnce(CAmazonDlg& dlg, const CLDString& vatPercent) {
-    const double start = CpuSeconds();
-    for (int row = 0; row < dlg.m_arrVerkaeufe.size(); ++row) {
-        CLDString gross, fees, net;
-        ComputeSaleFees(dlg.m_arrVerkaeufe[row], vatPercent, gross, fees, net);
-        dlg.m_listVerkaeufe->SetItemText(row, 3, gross);
-        dlg.m_listVerkaeufe->SetItemText(row, 4, fees);
-        dlg.m_listVerkaeufe->SetItemText(row, 5, net);
-    }
-    QCoreApplication::processEvents();
-    return CpuSeconds() - start;
-}
-
-double KeystrokeBaseline(CAmazonDlg& dlg) {
-    CAbrechnungsUebernahme typed;
+double KeystrokeBaseline(const CReportCtrl& shape) {
+    QList<CVerkaufData> sales;
     for (int i = 0; i < 10000; ++i)
-        typed.m_arrVerkaeufe.append(TypedSale(i));
-    RenumberSales(typed.m_arrVerkaeufe);
-    typed.m_strUeberwiesen = QStringLiteral("0,00");
-    Fill(dlg, typed);
-    std::vector<double> baselines;
-    for (int i = 0; i < 7; ++i)
-        baselines.push_back(BaselineOnce(dlg, CLDString(i % 2 ? 15.0 : 5.0)));
-    return Median(baselines);
+        sales.append(TypedSale(i));
+    RenumberSales(sales);
+    CReportCtrl list;
+    for (int column = 0; column < shape.GetColumnCount(); ++column)
+        list.InsertColumn(column, shape.model()->headerData(column, Qt::Horizontal).toString(),
+                          CReportCtrl::LVCFMT_RIGHT, shape.header()->sectionSize(column));
+    list.ShowGridLines();
+    list.SetAlternateRowColors(list.palette().color(QPalette::Base), QColor(245, 245, 245));
+    list.DisableSorting();
+    for (int row = 0; row < sales.size(); ++row)
+        list.InsertItem(row, {SaleNumberText(sales[row].m_nVerkaufNr), sales[row].m_strBuchungstext,
+                              sales[row].m_strKonto, QStringLiteral("0,00"), QStringLiteral("0,00"),
+                              QStringLiteral("0,00")});
+    list.resize(shape.size());
+    list.show();
+    std::vector<double> runs;
+    for (int i = 0; i < 7; ++i) {
+        const CLDString vatPercent(i % 2 ? 15.0 : 5.0);
+        const double start = CpuSeconds();
+        for (int row = 0; row < sales.size(); ++row) {
+            CLDString gross, fees, net;
+            ComputeSaleFees(sales[row], vatPercent, gross, fees, net);
+            list.SetItemText(row, 3, gross);
+            list.SetItemText(row, 4, fees);
+            list.SetItemText(row, 5, net);
+        }
+        QCoreApplication::processEvents();
+        runs.push_back(CpuSeconds() - start);
+    }
+    return Median(runs);
 }
 
 void BM_Keystroke_UStLuxemburg_1004(benchmark::State& state) {
     Dialog& d = TheDialog();
-    const double baseline = KeystrokeBaseline(*d.dlg);
+    const double baseline = KeystrokeBaseline(*d.dlg->m_listVerkaeufe);
     Fill(*d.dlg, Prepared(kOrders));
     state.counters["rows"] = d.dlg->m_listVerkaeufe->GetItemCount();
 
