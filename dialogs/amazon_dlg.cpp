@@ -122,6 +122,7 @@ void CAmazonDlg::ConnectHandlers() {
     connect(button(IDC_EINSTELLUNGEN_ZURUECKSETZEN), &QPushButton::clicked, this,
             &CAmazonDlg::OnEinstellungenZuruecksetzen);
     connect(button(IDC_TIPP), &QPushButton::clicked, this, &CAmazonDlg::OnTipp);
+    connect(button(IDC_INFO), &QPushButton::clicked, this, &CAmazonDlg::OnAbout);
     // A shortcut, not a key handler: it comes before the focused field, which
     // would otherwise take Alt+Space as a blank or a check-box toggle.
     auto* windowMenu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -153,7 +154,7 @@ CAmazonDlg::InitResult CAmazonDlg::OnInitDialog() {
     SetFieldText(m_editSummeGebuehren, m_ldSummeGebuehren);
 
     const InitResult attached = AttachToHost();
-    if (attached == InitResult::Ready)
+    if (attached == InitResult::Ready || attached == InitResult::WithoutAutomation)
         FillDocumentCircles();
     m_chkUStId->setFocus(Qt::OtherFocusReason);
     return attached;
@@ -219,13 +220,23 @@ CAmazonDlg::InitResult CAmazonDlg::AttachToHost() {
     }
     // A host that fails while handing out its booking interface leaves both
     // drivers empty; the dialog stays usable without host calls.
-    const bool attached = platform::RunGuarded([this] {
-        m_dispBooking.AttachDispatch(m_dispDocument, m_dispDocument.GetBookingInterface());
+    bool withoutAutomation = false;
+    const bool attached = platform::RunGuarded([this, &withoutAutomation] {
+        try {
+            m_dispBooking.AttachDispatch(m_dispDocument, m_dispDocument.GetBookingInterface());
+        } catch (const platform::AutomationError& error) {
+            // A program that owns the host's name but has no document
+            // object: both drivers stay empty, without a word, and the
+            // dialog goes on as with a host that offers nothing.
+            if (!error.IsNoAutomationObject())
+                throw;
+            withoutAutomation = true;
+        }
     });
     if (!attached || !m_dispBooking.IsAttached()) {
         m_dispDocument.ReleaseDispatch();
         m_dispBooking.ReleaseDispatch();
-        return InitResult::WithoutHost;
+        return withoutAutomation ? InitResult::WithoutAutomation : InitResult::WithoutHost;
     }
     return InitResult::Ready;
 }
@@ -530,11 +541,21 @@ void CAmazonDlg::OnSplittbuchung() {
                            "werden.\n\n%2\n\nBitte prüfen Sie die Belegnummern im "
                            "Buchhaltungsprogramm.")
                 .arg(belegkreis.trimmed(), error.Text()));
-        ResetAfterPosting();
+        ReadyForNextPayout();
         return;
     }
     platform::MessageBox(QStringLiteral("Buchung wurde in das Buchhaltungsprogramm eingestellt."));
+    ReadyForNextPayout();
+}
+
+// The posting button is disabled now and would hand the focus on to the
+// first check box, where a Space meant for nothing switches the VAT mode.
+// The next thing to type is the next payout.
+void CAmazonDlg::ReadyForNextPayout() {
     ResetAfterPosting();
+    m_editUeberwiesen->setFocus(Qt::OtherFocusReason);
+    // Selected whether or not the window is active now: typing replaces it.
+    m_editUeberwiesen->selectAll();
 }
 
 bool CAmazonDlg::ConfirmPostingAgain() const {

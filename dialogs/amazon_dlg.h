@@ -35,6 +35,7 @@ public:
         Ready,          // attached to the running host
         WithoutHost,    // the host is not registered: usable, but no host calls
         HostNotRunning, // registered but not running: the program must end (exit code 1)
+        WithoutAutomation, // running, but without a document object: usable, no host calls
     };
 
     explicit CAmazonDlg(QWidget* parent = nullptr);
@@ -143,6 +144,8 @@ private:
     int SelectedRow() const;
     QString CurrentBelegkreis() const;
     bool ConfirmPostingAgain() const;
+    // After a posting that reached the host: reset, focus on the payout.
+    void ReadyForNextPayout();
     // PostBookingText; nullopt when the call broke off with the outcome unknown.
     std::optional<qint16> PostBookingText(const QString& text);
 
