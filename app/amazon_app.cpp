@@ -1,5 +1,6 @@
 #include "app/amazon_app.h"
 
+#include "app/entwurf_keeper.h"
 #include "app/program_path.h"
 #include "dialogs/amazon_dlg.h"
 #include "platform/host_bus.h"
@@ -36,8 +37,14 @@ int CAmazonApp::StartUp() {
     setApplicationName(QString::fromUtf16(platform::kApplicationName));
 
     CAmazonDlg dlg;
-    if (dlg.DoModal() < 0)
+    if (dlg.OnInitDialog() == CAmazonDlg::InitResult::HostNotRunning)
         return kExitHostNotRunning;
+    // Unposted work of the last session is offered once the host check has
+    // passed; from then on every change is kept until it is posted.
+    CEntwurfKeeper entwurf(dlg, CEntwurfKeeper::DefaultPath());
+    entwurf.OfferRestore();
+    entwurf.Start();
+    dlg.DoModal();
     return kExitClosed;
 }
 

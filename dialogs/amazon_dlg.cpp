@@ -528,6 +528,7 @@ void CAmazonDlg::OnSplittbuchung() {
                 .arg(reason));
         return;
     }
+    Q_EMIT BuchungEingestellt();
     // The booking is in the host's batch now. Should advancing the number
     // fail, the sales must still be cleared, or the next click would post
     // the same booking a second time.
@@ -556,6 +557,61 @@ void CAmazonDlg::ReadyForNextPayout() {
     m_editUeberwiesen->setFocus(Qt::OtherFocusReason);
     // Selected whether or not the window is active now: typing replaces it.
     m_editUeberwiesen->selectAll();
+    Q_EMIT BereitFuerNaechsteAuszahlung();
+}
+
+// --- Draft ------------------------------------------------------------------
+
+CEntwurf CAmazonDlg::TakeEntwurf() const {
+    CEntwurf entwurf;
+    entwurf.m_bUStId = m_chkUStId->isChecked();
+    entwurf.m_strUStLuxemburg = m_editUStLuxemburg->text();
+    entwurf.m_strGegenkonto = m_editGegenkonto->text();
+    entwurf.m_bPowerseller = m_chkPowerseller->isChecked();
+    entwurf.m_strFesteGebuehr = m_editFesteGebuehr->text();
+    entwurf.m_strUeberwiesen = m_editUeberwiesen->text();
+    entwurf.m_arrVerkaeufe = m_arrVerkaeufe;
+    entwurf.m_dateBuchungsdatum = m_dateBuchungsdatum->date();
+    entwurf.m_strBelegkreis = CurrentBelegkreis();
+    entwurf.m_strHauptbuchungstext = m_editBuchungstext->text();
+    entwurf.m_strGeldkonto = m_editGeldkonto->text();
+    return entwurf;
+}
+
+// The check boxes switch as clicks would (so that unchecking later brings
+// back the settings' values), then the fields get the texts they had. A
+// document circle the host no longer has stays unselected.
+void CAmazonDlg::RestoreEntwurf(const CEntwurf& entwurf) {
+    if (m_chkUStId->isChecked() != entwurf.m_bUStId) {
+        m_chkUStId->setChecked(entwurf.m_bUStId);
+        OnUStId();
+    }
+    if (!entwurf.m_bUStId)
+        SetFieldText(m_editUStLuxemburg, entwurf.m_strUStLuxemburg);
+    if (m_chkPowerseller->isChecked() != entwurf.m_bPowerseller) {
+        m_chkPowerseller->setChecked(entwurf.m_bPowerseller);
+        OnPowerseller();
+    }
+    if (!entwurf.m_bPowerseller)
+        SetFieldText(m_editFesteGebuehr, entwurf.m_strFesteGebuehr);
+    m_editGegenkonto->setText(entwurf.m_strGegenkonto);
+    m_editGeldkonto->setText(entwurf.m_strGeldkonto);
+
+    // Appended one by one as "Neuer Verkauf" appends: numbered afresh,
+    // amounts computed with the fee rules just restored.
+    m_listVerkaeufe->DeleteAllItems();
+    m_arrVerkaeufe.clear();
+    m_arrBetraege.Clear();
+    for (const CVerkaufData& verkauf : entwurf.m_arrVerkaeufe)
+        AppendSale(verkauf);
+
+    m_dateBuchungsdatum->setDate(entwurf.m_dateBuchungsdatum);
+    m_comboBelegkreis->setCurrentIndex(
+        entwurf.m_strBelegkreis.isEmpty() ? -1 : m_comboBelegkreis->findText(entwurf.m_strBelegkreis, Qt::MatchExactly));
+    m_editBuchungstext->setText(entwurf.m_strHauptbuchungstext);
+    SetFieldText(m_editUeberwiesen, entwurf.m_strUeberwiesen);
+    RecalcAllSales();
+    UpdateButtons();
 }
 
 bool CAmazonDlg::ConfirmPostingAgain() const {

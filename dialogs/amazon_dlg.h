@@ -7,6 +7,7 @@
 #include "platform/widgets/date_picker.h"
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
+#include "sales/entwurf.h"
 #include "sales/verkauf_betraege.h"
 #include "sales/verkauf_data.h"
 
@@ -118,6 +119,19 @@ public:
     void RecalcTotals();
     void UpdateButtons();
     void ResetAfterPosting();
+
+    // The unposted work as the dialog shows it now, and the way back: the
+    // fee rules, the sales, the payout and the posting fields as they were,
+    // rows and totals computed afresh.
+    CEntwurf TakeEntwurf() const;
+    void RestoreEntwurf(const CEntwurf& entwurf);
+
+Q_SIGNALS:
+    // The host took the booking: from here on the sales are posted, even
+    // before the list is emptied.
+    void BuchungEingestellt();
+    // After a posting: the list and the amounts are empty again.
+    void BereitFuerNaechsteAuszahlung();
 
 protected:
     bool event(QEvent* event) override;

@@ -13,6 +13,7 @@ TempEnvironment::TempEnvironment() {
     QDir().mkpath(programFolder());
     SetVariable("HOME", QFile::encodeName(home()));
     SetVariable("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
+    SetVariable("XDG_DATA_HOME", QFile::encodeName(dataHome()));
     const QString programFile = programFolder() + QStringLiteral("/saldino");
     m_programPath = std::make_unique<CProgramPath>([programFile] { return programFile; });
     m_previousProgramPath = SetProgramPath(m_programPath.get());
