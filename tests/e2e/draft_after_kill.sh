@@ -164,7 +164,7 @@ wait_window() {
     local seconds=$1 title=$2 except=${3:-none} id deadline=$((SECONDS + $1))
     while ((SECONDS <= deadline)); do
         alive "$saldino_pid" || fail "saldino hat sich beendet"
-        for id in $(xdotool search --onlyvisible --pid "$saldino_pid" --name "$title" 2>/dev/null || true); do
+        for id in $(xdotool search --onlyvisible --name "$title" 2>/dev/null || true); do
             [ "$id" != "$except" ] && { echo "$id"; return 0; }
         done
         sleep 0.1
@@ -219,16 +219,16 @@ step="first sale"
 keys Tab Tab Tab # 1005 1006 1007 "Neuer Verkauf"
 keys space
 sale=$(wait_window 20 '^Eingabe Einzelproduktverkauf') || fail "der Einzelverkauf-Dialog erscheint nicht"
-wait_for 10 focused "$sale" || fail "der Einzelverkauf-Dialog bekommt die Tastatur nicht"
+take_keyboard "$sale"
 enter_sale_fields "Bestellung 1"
 keys Return
 wait_for 20 gone "$sale" || fail "der Einzelverkauf-Dialog schließt nicht"
-wait_for 10 focused "$main" || fail "das Hauptfenster bekommt die Tastatur nicht zurück"
+take_keyboard "$main"
 
 step="second sale, killed while typing"
 keys space # "Neuer Verkauf" still has the focus
 sale=$(wait_window 20 '^Eingabe Einzelproduktverkauf' "$sale") || fail "der zweite Einzelverkauf-Dialog erscheint nicht"
-wait_for 10 focused "$sale" || fail "der zweite Einzelverkauf-Dialog bekommt die Tastatur nicht"
+take_keyboard "$sale"
 keys Tab
 typed "2,0"
 kill -9 "$saldino_pid"
