@@ -1,5 +1,6 @@
 #include "app/amazon_app.h"
 
+#include "app/entwurf_keeper.h"
 #include "app/program_path.h"
 #include "dialogs/amazon_dlg.h"
 #include "platform/host_bus.h"
@@ -35,11 +36,18 @@ int CAmazonApp::StartUp() {
     setApplicationName(QString::fromUtf16(platform::kApplicationName));
 
     CAmazonDlg dlg;
-    // "saldino FILE" imports a settlement report once the dialog is up.
+    if (dlg.OnInitDialog() == CAmazonDlg::InitResult::HostNotRunning)
+        return kExitHostNotRunning;
+    // Unposted work of the last session is offered once the host check has
+    // passed; from then on every change is kept until it is posted.
+    CEntwurfKeeper entwurf(dlg, CEntwurfKeeper::DefaultPath());
+    entwurf.OfferRestore();
+    entwurf.Start();
+    // "saldino FILE" imports a settlement report once the dialog is up, after
+    // the draft was offered: a restored list is only replaced on a Yes.
     if (const QString file = ReportFileArgument(); !file.isEmpty())
         dlg.SetStartAbrechnung(file);
-    if (dlg.DoModal() < 0)
-        return kExitHostNotRunning;
+    dlg.DoModal();
     return kExitClosed;
 }
 

@@ -7,22 +7,39 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
 #include <QPointer>
 
 CCheckEdit* CCheckEdit::s_pReclaiming = nullptr;
 
 namespace {
 
-// A key press counts as typing only when it yields printable characters
-// without Ctrl or Meta held: Backspace, Tab, Enter, Escape and the editing
-// shortcuts (copy, paste, undo ...) are not typed characters and pass.
-bool IsTypedText(const QString& text, Qt::KeyboardModifiers modifiers) {
-    if (text.isEmpty() || (modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
+// A key press is typing when it carries printable text, whatever modifiers
+// are held: Meta, Super, Ctrl+Alt and AltGr characters would otherwise slip
+// past the filter, as QLineEdit inserts them. What is not typing and passes
+// untouched: keys without printable text (Backspace, Tab, Enter, Escape, the
+// arrows), the editing shortcuts (copy, paste, undo, select all ...), and
+// Ctrl alone or with Shift, which QLineEdit never turns into text.
+bool IsTypedText(const QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty())
         return false;
     for (QChar c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier | Qt::ShiftModifier);
+    if (held == Qt::ControlModifier)
+        return false;
+    for (QKeySequence::StandardKey shortcut :
+         {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::Delete, QKeySequence::Deselect}) {
+        if (event->matches(shortcut))
             return false;
     }
     return true;
@@ -38,9 +55,18 @@ bool IsCancelButton(const QWidget* widget) {
     return qobject_cast<const QAbstractButton*>(widget) && widget->objectName() == QLatin1String("2");
 }
 
+// Long enough to be seen, short enough not to be in the way of the next key.
+constexpr int kFlashMs = 400;
+constexpr int kFlashFrameWidth = 2;
+const QColor kFlashColour(220, 40, 40);
+
 } // namespace
 
-CCheckEdit::CCheckEdit(QWidget* parent) : QLineEdit(parent) {}
+CCheckEdit::CCheckEdit(QWidget* parent) : QLineEdit(parent) {
+    m_timerFlash.setSingleShot(true);
+    m_timerFlash.setInterval(kFlashMs);
+    connect(&m_timerFlash, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
 
 CCheckEdit::~CCheckEdit() {
     if (s_pReclaiming == this)
@@ -74,13 +100,38 @@ bool CCheckEdit::AcceptsTypedChar(QChar c) const {
 bool CCheckEdit::TakeTypedChar(QChar c) {
     if (AcceptsTypedChar(c))
         return true;
-    platform::MessageBeep();
+    SignalRefusal();
     return false;
+}
+
+// Most desktops mute the system beep, so the field also shows the refusal:
+// a tinted frame for a moment. The beep comes first and always.
+void CCheckEdit::SignalRefusal() {
+    platform::MessageBeep();
+    m_timerFlash.start();
+    update();
+}
+
+bool CCheckEdit::IsFlashing() const {
+    return m_timerFlash.isActive();
+}
+
+void CCheckEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!IsFlashing())
+        return;
+    QPainter painter(this);
+    QPen pen(kFlashColour);
+    pen.setWidth(kFlashFrameWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    const int inset = kFlashFrameWidth / 2;
+    painter.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
 }
 
 void CCheckEdit::keyPressEvent(QKeyEvent* event) {
     const QString typed = event->text();
-    if (isReadOnly() || !IsTypedText(typed, event->modifiers())) {
+    if (isReadOnly() || !IsTypedText(event)) {
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -182,5 +233,5 @@ void CCheckEdit::ReclaimFocus() {
     if (!hasFocus())
         return;
     SelectAllText();
-    platform::MessageBeep();
+    SignalRefusal();
 }

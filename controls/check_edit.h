@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QTimer>
 
 // Edit field that lets through only characters from a configured set and can
 // limit how long typing may make the text. The owner reads and writes the text
@@ -23,6 +24,10 @@
 //   between each other.
 // - When the field cannot get the focus back (hidden, disabled, its window
 //   closed), nothing happens, not even the beep.
+//
+// A refused character or a refused text is answered with the beep and, as
+// the beep is muted on most desktops, a tinted frame around the field for a
+// moment.
 class CCheckEdit : public QLineEdit {
     Q_OBJECT
 
@@ -47,18 +52,24 @@ public:
     // limit against the current text and selection). Beeps nothing.
     bool AcceptsTypedChar(QChar c) const;
 
+    // Whether the field shows its refusal frame right now.
+    bool IsFlashing() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool PassesFilter(QChar c) const;
     bool WithinLengthLimit() const;
     // Takes one typed character through filter and limit, beeping on refusal.
     bool TakeTypedChar(QChar c);
+    // The beep, and the frame that shows the refusal where the beep is muted.
+    void SignalRefusal();
     void SelectAllText();
     void RefuseLeaving(QWidget* newFocus, Qt::FocusReason reason);
     void ReclaimFocus();
@@ -66,4 +77,5 @@ private:
     // Set while this field takes the focus back; see the class comment.
     static CCheckEdit* s_pReclaiming;
     bool m_bReclaimPending = false;
+    QTimer m_timerFlash;
 };

@@ -20,6 +20,25 @@ bool HasDigitBefore(const QString& text, qsizetype end) {
     return false;
 }
 
+// A point in an amount is a thousands separator, and the amount is read with
+// every point dropped: "12.50" would quietly become 1.250,00. So each point
+// must be followed by exactly three digits up to the next point, the comma or
+// the end ("1.234,56", "1.234.567"); anything else is no amount at all.
+bool HasOnlyThousandsPoints(const QString& text) {
+    for (qsizetype point = text.indexOf(u'.'); point >= 0; point = text.indexOf(u'.', point + 1)) {
+        qsizetype digits = 0;
+        qsizetype i = point + 1;
+        for (; i < text.size() && text.at(i) != u'.' && text.at(i) != u','; ++i) {
+            if (!IsAsciiDigit(text.at(i)))
+                return false;
+            ++digits;
+        }
+        if (digits != 3)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QString> CheckAmountText(const QString& text) {
@@ -28,6 +47,8 @@ std::optional<QString> CheckAmountText(const QString& text) {
     if (t.isEmpty())
         return QStringLiteral("0,00");
 
+    if (!HasOnlyThousandsPoints(t))
+        return std::nullopt;
     const bool hasMinus = t.contains(u'-');
     if (t.count(u'-') > 1 || t.count(u',') > 1 || (hasMinus && t.front() != u'-'))
         return std::nullopt;

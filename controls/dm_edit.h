@@ -14,7 +14,9 @@
 // with at most two characters after it; without two decimals at most 8
 // characters other than the minus sign before the comma; padded to two
 // decimals and given a 0 before the comma when no digit stands before it.
-// Other characters (they can only arrive by pasting or from the program) pass
+// A point must be followed by exactly three digits up to the next point, the
+// comma or the end: it is a thousands point, and "12.50" must not pass as
+// 1.250,00. Other characters (they can only arrive by pasting or from the program) pass
 // unchanged, so "1.234,50" stays as it is. A text of nothing but one minus
 // sign and/or one comma holds no amount at all and becomes "0,00", like the
 // empty text. What comes out is accepted again unchanged and reads as the

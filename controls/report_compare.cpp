@@ -4,10 +4,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <cctype>
-#include <charconv>
-#include <cmath>
+#include <locale.h>
 #include <string>
+#include <wchar.h>
 
 namespace {
 
@@ -42,19 +41,11 @@ int CompareCodeUnits(const QString& a, const QString& b) {
     return Sign(a.size(), b.size());
 }
 
-// The characters strtod might read, as ASCII; stops at the first other one.
-std::string AsciiPrefix(const QString& text, qsizetype from) {
-    std::string ascii;
-    for (qsizetype i = from; i < text.size() && text.at(i).unicode() < 0x80; ++i)
-        ascii += static_cast<char>(text.at(i).unicode());
-    return ascii;
-}
-
-bool StartsWithHexPrefix(const std::string& s) {
-    if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X'))
-        return false;
-    const char next = s[2] == '.' && s.size() > 3 ? s[3] : s[2];
-    return std::isxdigit(static_cast<unsigned char>(next));
+// Qt sets the process locale from the environment; the number rule reads
+// '.' as the decimal point whatever the user's locale says.
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
 }
 
 struct NamedMonth {
@@ -226,38 +217,22 @@ std::optional<quint32> ParseHexCell(const QString& text) {
 std::optional<double> ParseNumberCell(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
-    QString t = text;
-    t.replace(u',', u'.');
-    const qsizetype start = SkipBlanks(t, 0);
-    std::string ascii = AsciiPrefix(t, start);
-    size_t pos = 0;
-    bool negative = false;
-    if (pos < ascii.size() && (ascii[pos] == '+' || ascii[pos] == '-')) {
-        negative = ascii[pos] == '-';
-        ++pos;
-    }
-    const char* first = ascii.data() + pos;
-    const char* last = ascii.data() + ascii.size();
-    double value = 0;
-    std::from_chars_result result{};
-    if (StartsWithHexPrefix(ascii.substr(pos)))
-        result = std::from_chars(first + 2, last, value, std::chars_format::hex);
-    else
-        result = std::from_chars(first, last, value, std::chars_format::general);
-    // Out of range still converts in C (to HUGE_VAL or 0); only no digits at all fails.
-    if (result.ec == std::errc::invalid_argument)
+    // The C library itself decides what is a number: signs, "inf", "nan",
+    // hexadecimal floats and exponents are read exactly as wcstod reads them,
+    // and "--1" or "+-5" are none. Each code unit stays one wide character, so
+    // the stop position is a position in the text.
+    std::wstring wide;
+    wide.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text)
+        wide.push_back(c == u',' ? L'.' : static_cast<wchar_t>(c.unicode()));
+    wchar_t* stop = nullptr;
+    const double value = wcstod_l(wide.c_str(), &stop, CLocale());
+    const auto end = static_cast<size_t>(stop - wide.c_str());
+    if (end == 0)
         return std::nullopt;
-    const qsizetype end = start + (result.ptr - ascii.data());
-    if (end != t.size() && !(end == t.size() - 1 && t.at(end) == u'%'))
+    if (end != wide.size() && !(end == wide.size() - 1 && wide[end] == L'%'))
         return std::nullopt;
-    if (result.ec == std::errc::result_out_of_range) {
-        // C gives HUGE_VAL for too large and 0 for too small values.
-        const std::string digits(first, result.ptr);
-        const size_t exponent = digits.find_first_of("eEpP");
-        const bool tiny = exponent != std::string::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
-        value = tiny ? 0.0 : HUGE_VAL;
-    }
-    return negative ? -value : value;
+    return value;
 }
 
 std::optional<double> ParseDateCell(const QString& text, const QLocale& locale) {

@@ -839,9 +839,11 @@ bool CReportCtrl::HandleEditKey(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
         const int next = row + (event->key() == Qt::Key_Up ? -1 : 1);
-        // At the first or last row the key has nothing to do.
-        if (IsRowValid(next))
-            MoveEdit(next, column);
+        // At the first or last row the key is left to the editor and, when
+        // the editor has no use for it, to the controls around it.
+        if (!IsRowValid(next))
+            return false;
+        MoveEdit(next, column);
         return true;
     }
     case Qt::Key_Return:

@@ -135,6 +135,7 @@ void CAmazonDlg::ConnectHandlers() {
     connect(button(IDC_TIPP), &QPushButton::clicked, this, &CAmazonDlg::OnTipp);
     connect(button(IDC_ABRECHNUNG_EINLESEN), &QPushButton::clicked, this,
             &CAmazonDlg::OnAbrechnungEinlesen);
+    connect(button(IDC_INFO), &QPushButton::clicked, this, &CAmazonDlg::OnAbout);
     // A shortcut, not a key handler: it comes before the focused field, which
     // would otherwise take Alt+Space as a blank or a check-box toggle.
     auto* windowMenu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -171,7 +172,7 @@ CAmazonDlg::InitResult CAmazonDlg::OnInitDialog() {
     SetFieldText(m_editSummeGebuehren, m_ldSummeGebuehren);
 
     const InitResult attached = AttachToHost();
-    if (attached == InitResult::Ready)
+    if (attached == InitResult::Ready || attached == InitResult::WithoutAutomation)
         FillDocumentCircles();
     m_chkUStId->setFocus(Qt::OtherFocusReason);
     return attached;
@@ -239,13 +240,23 @@ CAmazonDlg::InitResult CAmazonDlg::AttachToHost() {
     }
     // A host that fails while handing out its booking interface leaves both
     // drivers empty; the dialog stays usable without host calls.
-    const bool attached = platform::RunGuarded([this] {
-        m_dispBooking.AttachDispatch(m_dispDocument, m_dispDocument.GetBookingInterface());
+    bool withoutAutomation = false;
+    const bool attached = platform::RunGuarded([this, &withoutAutomation] {
+        try {
+            m_dispBooking.AttachDispatch(m_dispDocument, m_dispDocument.GetBookingInterface());
+        } catch (const platform::AutomationError& error) {
+            // A program that owns the host's name but has no document
+            // object: both drivers stay empty, without a word, and the
+            // dialog goes on as with a host that offers nothing.
+            if (!error.IsNoAutomationObject())
+                throw;
+            withoutAutomation = true;
+        }
     });
     if (!attached || !m_dispBooking.IsAttached()) {
         m_dispDocument.ReleaseDispatch();
         m_dispBooking.ReleaseDispatch();
-        return InitResult::WithoutHost;
+        return withoutAutomation ? InitResult::WithoutAutomation : InitResult::WithoutHost;
     }
     return InitResult::Ready;
 }
@@ -544,6 +555,7 @@ void CAmazonDlg::OnSplittbuchung() {
     // In the batch now: an imported settlement is remembered as posted.
     if (!m_strAbrechnungsId.isEmpty())
         TrageAbrechnungEin(header.belegkreis, header.belegnummer);
+    Q_EMIT BuchungEingestellt();
     // The booking is in the host's batch now. Should advancing the number
     // fail, the sales must still be cleared, or the next click would post
     // the same booking a second time.
@@ -557,11 +569,78 @@ void CAmazonDlg::OnSplittbuchung() {
                            "werden.\n\n%2\n\nBitte prüfen Sie die Belegnummern im "
                            "Buchhaltungsprogramm.")
                 .arg(belegkreis.trimmed(), error.Text()));
-        ResetAfterPosting();
+        ReadyForNextPayout();
         return;
     }
     platform::MessageBox(QStringLiteral("Buchung wurde in das Buchhaltungsprogramm eingestellt."));
+    ReadyForNextPayout();
+}
+
+// The posting button is disabled now and would hand the focus on to the
+// first check box, where a Space meant for nothing switches the VAT mode.
+// The next thing to type is the next payout.
+void CAmazonDlg::ReadyForNextPayout() {
     ResetAfterPosting();
+    m_editUeberwiesen->setFocus(Qt::OtherFocusReason);
+    // Selected whether or not the window is active now: typing replaces it.
+    m_editUeberwiesen->selectAll();
+    Q_EMIT BereitFuerNaechsteAuszahlung();
+}
+
+// --- Draft ------------------------------------------------------------------
+
+CEntwurf CAmazonDlg::TakeEntwurf() const {
+    CEntwurf entwurf;
+    entwurf.m_bUStId = m_chkUStId->isChecked();
+    entwurf.m_strUStLuxemburg = m_editUStLuxemburg->text();
+    entwurf.m_strGegenkonto = m_editGegenkonto->text();
+    entwurf.m_bPowerseller = m_chkPowerseller->isChecked();
+    entwurf.m_strFesteGebuehr = m_editFesteGebuehr->text();
+    entwurf.m_strUeberwiesen = m_editUeberwiesen->text();
+    entwurf.m_arrVerkaeufe = m_arrVerkaeufe;
+    entwurf.m_dateBuchungsdatum = m_dateBuchungsdatum->date();
+    entwurf.m_strBelegkreis = CurrentBelegkreis();
+    entwurf.m_strHauptbuchungstext = m_editBuchungstext->text();
+    entwurf.m_strGeldkonto = m_editGeldkonto->text();
+    entwurf.m_strAbrechnungsId = m_strAbrechnungsId;
+    return entwurf;
+}
+
+// The check boxes switch as clicks would (so that unchecking later brings
+// back the settings' values), then the fields get the texts they had. A
+// document circle the host no longer has stays unselected.
+void CAmazonDlg::RestoreEntwurf(const CEntwurf& entwurf) {
+    if (m_chkUStId->isChecked() != entwurf.m_bUStId) {
+        m_chkUStId->setChecked(entwurf.m_bUStId);
+        OnUStId();
+    }
+    if (!entwurf.m_bUStId)
+        SetFieldText(m_editUStLuxemburg, entwurf.m_strUStLuxemburg);
+    if (m_chkPowerseller->isChecked() != entwurf.m_bPowerseller) {
+        m_chkPowerseller->setChecked(entwurf.m_bPowerseller);
+        OnPowerseller();
+    }
+    if (!entwurf.m_bPowerseller)
+        SetFieldText(m_editFesteGebuehr, entwurf.m_strFesteGebuehr);
+    m_editGegenkonto->setText(entwurf.m_strGegenkonto);
+    m_editGeldkonto->setText(entwurf.m_strGeldkonto);
+
+    // Appended one by one as "Neuer Verkauf" appends: numbered afresh,
+    // amounts computed with the fee rules just restored.
+    m_listVerkaeufe->DeleteAllItems();
+    m_arrVerkaeufe.clear();
+    m_arrBetraege.Clear();
+    for (const CVerkaufData& verkauf : entwurf.m_arrVerkaeufe)
+        AppendSale(verkauf);
+
+    m_dateBuchungsdatum->setDate(entwurf.m_dateBuchungsdatum);
+    m_comboBelegkreis->setCurrentIndex(
+        entwurf.m_strBelegkreis.isEmpty() ? -1 : m_comboBelegkreis->findText(entwurf.m_strBelegkreis, Qt::MatchExactly));
+    m_editBuchungstext->setText(entwurf.m_strHauptbuchungstext);
+    m_strAbrechnungsId = entwurf.m_strAbrechnungsId;
+    SetFieldText(m_editUeberwiesen, entwurf.m_strUeberwiesen);
+    RecalcAllSales();
+    UpdateButtons();
 }
 
 bool CAmazonDlg::ConfirmPostingAgain() const {

@@ -7,6 +7,7 @@
 #include "platform/widgets/date_picker.h"
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
+#include "sales/entwurf.h"
 #include "sales/verkauf_betraege.h"
 #include "sales/verkauf_data.h"
 #include "settlement/abrechnungs_zuordnung.h"
@@ -38,6 +39,7 @@ public:
         Ready,          // attached to the running host
         WithoutHost,    // the host is not registered: usable, but no host calls
         HostNotRunning, // registered but not running: the program must end (exit code 1)
+        WithoutAutomation, // running, but without a document object: usable, no host calls
     };
 
     explicit CAmazonDlg(QWidget* parent = nullptr);
@@ -140,6 +142,19 @@ public:
     void UpdateButtons();
     void ResetAfterPosting();
 
+    // The unposted work as the dialog shows it now, and the way back: the
+    // fee rules, the sales, the payout and the posting fields as they were,
+    // rows and totals computed afresh.
+    CEntwurf TakeEntwurf() const;
+    void RestoreEntwurf(const CEntwurf& entwurf);
+
+Q_SIGNALS:
+    // The host took the booking: from here on the sales are posted, even
+    // before the list is emptied.
+    void BuchungEingestellt();
+    // After a posting: the list and the amounts are empty again.
+    void BereitFuerNaechsteAuszahlung();
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -173,6 +188,8 @@ private:
     int SelectedRow() const;
     QString CurrentBelegkreis() const;
     bool ConfirmPostingAgain() const;
+    // After a posting that reached the host: reset, focus on the payout.
+    void ReadyForNextPayout();
     // PostBookingText; nullopt when the call broke off with the outcome unknown.
     std::optional<qint16> PostBookingText(const QString& text);
 

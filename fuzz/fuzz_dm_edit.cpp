@@ -7,6 +7,8 @@
 //   nothing the second time);
 // - it reads as the same amount as what was typed (blanks aside): the
 //   padding may only tidy the text, never change the value;
+// - every point in it is a thousands point: three digits up to the next
+//   point or the comma, so the dropped points change no digit's place;
 // - typed from the field's own characters (digits, comma, minus, blank) it
 //   has the plain form [-]digits,dd.
 #include "fuzz_check.h"
@@ -49,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double after = CLDString::ParseAmount(shown);
     FUZZ_CHECK(fuzz::SameNumber(before, after),
                details + QStringLiteral(": ") + fuzz::Shown(before) + QStringLiteral(" became ") + fuzz::Shown(after));
+
+    static const QRegularExpression strayPoint(QStringLiteral("\\.(?![0-9]{3}[.,])"));
+    FUZZ_CHECK(!strayPoint.match(shown).hasMatch(), details);
 
     static const QRegularExpression plainAmount(QStringLiteral("^-?[0-9]+,[0-9]{2}$"));
     if (OnlyTypeableCharacters(text))

@@ -201,8 +201,10 @@ pids+=($fibulon_pid)
 wait_for 20 host_running || fail "fibulon übernimmt den Namen Fibulon.Document nicht"
 cmp -s "$home/.config/fibulon/books.ini" /usr/share/saldino/fibulon-demo.ini ||
     fail "die Vorführbuchhaltung wurde nicht nach ~/.config/fibulon/books.ini kopiert"
-[ -f "$home/.local/share/fibulon/fibulon.sqlite" ] ||
-    fail "fibulon legt seine Daten nicht in ~/.local/share/fibulon an"
+for f in fibulon.sqlite fibulon.journal; do
+    [ -f "$home/.local/share/fibulon/$f" ] ||
+        fail "fibulon legt $f nicht in ~/.local/share/fibulon an"
+done
 log "fibulon läuft über den Benutzerdienst"
 
 step="saldino"

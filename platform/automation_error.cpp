@@ -35,4 +35,16 @@ AutomationError::AutomationError(Kind kind, int dispId, QString detail, QString 
         m_utf8 += " [" + m_detail.toUtf8() + "]";
 }
 
+bool AutomationError::IsNoAutomationObject() const {
+    if (m_kind != Kind::ErrorReply)
+        return false;
+    for (const char* name : {"org.freedesktop.DBus.Error.UnknownObject",
+                             "org.freedesktop.DBus.Error.UnknownInterface",
+                             "org.freedesktop.DBus.Error.UnknownMethod"}) {
+        if (m_busErrorName == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
 } // namespace platform

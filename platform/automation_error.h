@@ -31,6 +31,10 @@ public:
     const QString& Detail() const { return m_detail; }
     // The D-Bus error name when the bus or the host gave one.
     const QString& BusErrorName() const { return m_busErrorName; }
+    // The program that answered has no automation object at the called path
+    // (or the object does not offer the automation interface): what COM
+    // reports as a running object without IDispatch.
+    bool IsNoAutomationObject() const;
 
     const char* what() const noexcept override { return m_utf8.constData(); }
 

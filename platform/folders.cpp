@@ -111,6 +111,16 @@ bool GetAppDataFolder(QString& folder) {
     return true;
 }
 
+QString DataHomeFolder() {
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return QDir::cleanPath(xdg);
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty() && QDir::isAbsolutePath(home))
+        return QDir::cleanPath(home + QStringLiteral("/.local/share"));
+    return QString();
+}
+
 CreateFolderResult CreateFolder(const QString& path) {
     if (path.isEmpty())
         return CreateFolderResult::Failed;

@@ -12,6 +12,11 @@ namespace platform {
 // result is false and folder is left as it was.
 bool GetAppDataFolder(QString& folder);
 
+// The current user's data folder: $XDG_DATA_HOME, else $HOME/.local/share
+// (a relative XDG_DATA_HOME is ignored, as the base-directory rules say).
+// Not created here; empty when neither variable is usable.
+QString DataHomeFolder();
+
 enum class CreateFolderResult {
     Created,
     AlreadyExists, // a folder of that name was there before

@@ -45,6 +45,9 @@ const ControlTemplate kSaldinoControls[] = {
     {IDC_BUCHEN, PushButton,
      u"Splittbuchung in den Buchungsstapel des Buchhaltungsprogramms einstellen", 7, 354, 414, 14,
      platform::kDisabled},
+    // The About box is otherwise reachable only through the window menu,
+    // which few users look for; a small button beside the hint line.
+    {IDC_INFO, PushButton, u"Info…", 377, 335, 44, 14, 0},
     {IDC_SUMME_FESTE_GEBUEHREN, Edit, u"", 10, 94, 36, 14, kOutput},
     {IDC_SUMME_SUMMEN, Edit, u"", 10, 76, 36, 14, kOutput},
     {IDC_RESTBETRAG, Edit, u"", 10, 123, 36, 14, kOutput},

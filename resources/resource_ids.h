@@ -39,6 +39,7 @@ inline constexpr int IDC_BUCHUNGSDATUM = 1026;
 inline constexpr int IDC_TIPP = 1031;
 inline constexpr int IDC_BELEGKREIS = 1032;
 inline constexpr int IDC_ABRECHNUNG_EINLESEN = 1040;
+inline constexpr int IDC_INFO = 1041; // "Info…": the About box, besides the window menu
 
 // Single-sale dialog.
 inline constexpr int IDC_VK_VERKAUFSPREIS = 1019;

@@ -16,7 +16,7 @@ shift $(($# >= 2 ? 2 : 1))
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_ldstring fuzz_dm_edit fuzz_ini_file fuzz_presets fuzz_booking_text fuzz_journal
+    targets=(fuzz_ldstring fuzz_dm_edit fuzz_ini_file fuzz_presets fuzz_booking_text fuzz_journal fuzz_entwurf
              fuzz_abrechnungs_leser)
 fi
 

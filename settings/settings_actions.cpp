@@ -4,12 +4,18 @@
 #include "platform/message_box.h"
 #include "settings/settings_location.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 bool OpenSettingsForEditing(const QString& settingsPath) {
     platform::MessageBox(QStringLiteral("Die von Ihnen geänderten Einstellungen werden zum Teil "
                                         "erst bei Neustart des Moduls wirksam."));
     if (platform::OpenFile(settingsPath))
         return true;
-    platform::MessageBox(QStringLiteral("Fehler beim Öffnen der Datei 'settings.ini'."));
+    // The full path on a line of its own, so that the user can open the
+    // file by hand where no program is set up to open it.
+    platform::MessageBox(QStringLiteral("Fehler beim Öffnen der Datei 'settings.ini'.\n%1")
+                             .arg(QDir::toNativeSeparators(QFileInfo(settingsPath).absoluteFilePath())));
     return false;
 }
 

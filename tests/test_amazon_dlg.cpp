@@ -21,6 +21,7 @@
 #include "support/temp_environment.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -557,6 +558,31 @@ TEST_F(AmazonDlgTest, HostRegisteredButNotRunningEndsBeforeTheDialogIsShown) {
     EXPECT_FALSE(bus.IsHostRunning()); // the module never starts the host
 }
 
+// A program that owns the host's name but has no document object behind it
+// (a small peer of the test's own): no box, both drivers empty, the circle
+// list with its blank entry only, and the dialog usable.
+TEST_F(AmazonDlgTest, HostWithoutDocumentObjectLeavesTheDriversEmptySilently) {
+    env.WriteDefaultSettings(Settings());
+    ASSERT_TRUE(bus.Start(HostState::NotRegistered));
+    QDBusConnection peer = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("peer-without-document"));
+    ASSERT_TRUE(peer.isConnected());
+    ASSERT_TRUE(peer.registerService(QString::fromLatin1(PrivateBus::kHostName)));
+    {
+        CAmazonDlg main;
+        EXPECT_EQ(main.OnInitDialog(), CAmazonDlg::InitResult::WithoutAutomation);
+        EXPECT_EQ(boxes.texts(), QStringList());
+        EXPECT_FALSE(main.m_dispDocument.IsAttached());
+        EXPECT_FALSE(main.m_dispBooking.IsAttached());
+        ASSERT_EQ(main.m_comboBelegkreis->count(), 1);
+        EXPECT_EQ(main.m_comboBelegkreis->itemText(0), QStringLiteral(" "));
+        EXPECT_EQ(main.m_comboBelegkreis->currentIndex(), -1);
+        TypeInto(main.m_editUeberwiesen, QStringLiteral("12,00"));
+        EXPECT_EQ(main.m_editRestbetrag->text(), QStringLiteral("12,00"));
+    }
+    peer.unregisterService(QString::fromLatin1(PrivateBus::kHostName));
+    QDBusConnection::disconnectFromBus(QStringLiteral("peer-without-document"));
+}
+
 // --- Keyboard and window menu --------------------------------------------------------
 
 TEST_F(AmazonDlgTest, EnterAndEscapeLeaveTheDialogOpen) {
@@ -604,14 +630,15 @@ TEST_F(AmazonDlgTest, TabFollowsTheTemplateSkippingDisabledAndReadOnlyFields) {
     };
     EXPECT_EQ(QApplication::focusWidget(), dlg->m_chkUStId); // the first tab stop after opening
     EXPECT_EQ(tabRound(), (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031", "1017",
-                                       "1018", "1040", "1026", "1032", "1025", "1005", "1006", "1007"}));
+                                       "1018", "1040", "1026", "1032", "1025", "1005", "1006", "1007", "1041"}));
 
     EnterWorkedExample();
     ClickRow(0);
     ASSERT_EQ(Buttons(), (std::vector<bool>{true, true, true}));
     dlg->m_chkUStId->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(tabRound(), (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031", "1017", "1018",
-                                       "1040", "1026", "1032", "1025", "1005", "1006", "1007", "1008", "1009", "1002"}));
+    EXPECT_EQ(tabRound(), (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031", "1017", "1018", "1040",
+                                       "1026", "1032", "1025", "1005", "1006", "1007", "1008", "1009", "1002",
+                                       "1041"}));
 
     ClickCheckBox(dlg->m_chkUStId); // 1004 is disabled while the box is checked
     dlg->m_chkUStId->setFocus(Qt::TabFocusReason);
@@ -658,6 +685,29 @@ TEST_F(AmazonDlgTest, WindowMenuClosesOrShowsTheAboutBox) {
     EXPECT_EQ(boxes.beeps(), 0);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
+}
+
+// The visible way to the About box: a small button "Info…" at the bottom
+// right, beside the hint line; the window menu keeps its entry.
+TEST_F(AmazonDlgTest, InfoButtonShowsTheAboutBox) {
+    Open();
+    QPushButton* info = Button(IDC_INFO);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->text(), QStringLiteral("Info…"));
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(info->isEnabled());
+    EXPECT_TRUE(dlg->rect().contains(info->geometry()));
+    bool aboutShown = false;
+    ModalDriver about;
+    about.OnNext<CAboutDlg>([&](CAboutDlg* box) {
+        aboutShown = box->windowTitle() == QStringLiteral("Info über Saldino");
+        box->findChild<QPushButton*>(QString::number(IDOK))->click();
+    });
+    QTest::mouseClick(info, Qt::LeftButton);
+    EXPECT_TRUE(about.AllRan());
+    EXPECT_TRUE(aboutShown);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(boxes.texts(), QStringList());
 }
 
 TEST_F(AmazonDlgTest, AboutBoxShowsTheIconAndVersion) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -146,6 +147,106 @@ TEST_F(EditDialog, BackspaceAndShortcutsAreNoTypedCharacters) {
     QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(first->selectedText(), first->text());
     EXPECT_EQ(presenter.beeps(), 0);
+}
+
+// Every key that carries printable text goes through the filter, whatever
+// modifiers are held; shortcuts and keys without text are left to the field.
+struct ModifiedKeyCase {
+    const char* name;
+    Qt::Key key;
+    const char16_t* text;
+    Qt::KeyboardModifiers modifiers;
+    const char* result; // starting from an empty amount field
+    int beeps;
+};
+
+void PrintTo(const ModifiedKeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ModifiedKeys : public EditDialog, public ::testing::WithParamInterface<ModifiedKeyCase> {};
+
+TEST_P(ModifiedKeys, AreFilteredWhenTheyCarryText) {
+    const ModifiedKeyCase& c = GetParam();
+    for (CCheckEdit* field : {static_cast<CCheckEdit*>(first), account}) {
+        Focus(field);
+        field->clear();
+        QTest::sendKeyEvent(QTest::Click, field, c.key, QString::fromUtf16(c.text), c.modifiers);
+        EXPECT_EQ(field->text(), QString::fromUtf8(c.result)) << field->objectName().toStdString();
+    }
+    EXPECT_EQ(presenter.beeps(), 2 * c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModifiedKeys,
+    ::testing::Values(
+        ModifiedKeyCase{"meta letter", Qt::Key_A, u"a", Qt::MetaModifier, "", 1},
+        ModifiedKeyCase{"ctrl alt letter", Qt::Key_X, u"x", Qt::ControlModifier | Qt::AltModifier, "", 1},
+        ModifiedKeyCase{"alt letter", Qt::Key_Q, u"q", Qt::AltModifier, "", 1},
+        ModifiedKeyCase{"altgr euro", Qt::Key_E, u"\u20ac", Qt::GroupSwitchModifier, "", 1},
+        ModifiedKeyCase{"ctrl alt at sign", Qt::Key_Q, u"@", Qt::ControlModifier | Qt::AltModifier, "", 1},
+        ModifiedKeyCase{"meta shift point", Qt::Key_Period, u".", Qt::MetaModifier | Qt::ShiftModifier, "", 1},
+        ModifiedKeyCase{"altgr digit is a digit", Qt::Key_7, u"7", Qt::GroupSwitchModifier, "7", 0},
+        ModifiedKeyCase{"ctrl letter is no typing", Qt::Key_K, u"k", Qt::ControlModifier, "", 0},
+        ModifiedKeyCase{"ctrl shift letter is no typing", Qt::Key_K, u"K",
+                        Qt::ControlModifier | Qt::ShiftModifier, "", 0}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST_F(EditDialog, EditingShortcutsKeepWorking) {
+    Focus(first);
+    first->setText(QStringLiteral("12"));
+    QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(first->selectedText(), QStringLiteral("12"));
+    QTest::keyClick(first, Qt::Key_C, Qt::ControlModifier);
+    first->end(false);
+    QTest::keyClick(first, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), QStringLiteral("1212"));
+    QTest::keyClick(first, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(first->text(), QStringLiteral("12"));
+    QTest::keyClick(first, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier); // nothing selected
+    EXPECT_EQ(presenter.beeps(), 0);
+}
+
+// A refusal is shown as well as sounded: a tinted frame around the field for
+// a moment, on top of the beep.
+class RefusalFlash : public EditDialog {
+protected:
+    static bool FrameIsTinted(QWidget* field) {
+        const QImage image = field->grab().toImage();
+        const QColor edge = image.pixelColor(1, image.height() / 2);
+        return edge.red() > 180 && edge.green() < 90 && edge.blue() < 90;
+    }
+};
+
+TEST_F(RefusalFlash, RefusedKeyTintsTheFrameForAMoment) {
+    Focus(first);
+    QTest::keyClick(first, Qt::Key_5);
+    EXPECT_FALSE(first->IsFlashing());
+    EXPECT_FALSE(FrameIsTinted(first));
+    QTest::keyClicks(first, QStringLiteral("x"));
+    EXPECT_EQ(presenter.beeps(), 1);
+    EXPECT_TRUE(first->IsFlashing());
+    EXPECT_TRUE(FrameIsTinted(first));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !first->IsFlashing(); }, 3000));
+    EXPECT_FALSE(FrameIsTinted(first));
+}
+
+TEST_F(RefusalFlash, RefusedFieldTintsTheFrameWithTheBeep) {
+    Focus(first);
+    first->setText(QStringLiteral("1,234"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_EQ(presenter.beeps(), 1);
+    EXPECT_TRUE(first->IsFlashing());
+    EXPECT_TRUE(FrameIsTinted(first));
+    EXPECT_FALSE(second->IsFlashing());
 }
 
 TEST_F(EditDialog, ProgramTextIsNotFiltered) {

@@ -4,6 +4,8 @@
 #include "platform/widgets/dialog_template_builder.h"
 #include "support/scripted_presenter.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -181,6 +184,48 @@ TEST_F(TemplateDialog, SortedListKeepsAlphabeticalOrder) {
     EXPECT_EQ(entries, (QStringList{" ", QString::fromUtf8("Ärzte"), "ausgang", "Bank", "Zahlungen"}));
     EXPECT_EQ(combo->currentIndex(), -1);
     QLocale::setDefault(previous);
+}
+
+} // namespace
+
+namespace {
+
+// The template's height of a drop-down list is the height of the open list:
+// with more entries than fit, the open list keeps that height and scrolls.
+TEST_F(TemplateDialog, OpenListIsAsHighAsTheTemplateSays) {
+    Build();
+    auto* combo = builder.Control<QComboBox>(1032);
+    for (int i = 0; i < 37; ++i)
+        combo->addItem(QStringLiteral("Kategorie %1").arg(i, 2, 10, QChar(u'0')));
+    combo->setCurrentIndex(30);
+    const QRect row = builder.BaseUnits().ToPixels(100, 25, 77, 72);
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_LE(popup->height(), row.height() - combo->height());
+    EXPECT_GE(popup->height(), combo->height());
+    EXPECT_TRUE(combo->view()->verticalScrollBar()->isVisible());
+    // Opens below the box, with the selected entry in view.
+    EXPECT_EQ(popup->geometry().top(), combo->mapToGlobal(QPoint(0, combo->height())).y());
+    const QRect selected = combo->view()->visualRect(combo->view()->currentIndex());
+    EXPECT_GE(selected.top(), 0);
+    EXPECT_LE(selected.bottom(), combo->view()->viewport()->height());
+    combo->hidePopup();
+}
+
+// The calendar opens with its right edge on the control's right edge.
+TEST_F(TemplateDialog, CalendarOpensAlignedRight) {
+    Build();
+    auto* date = builder.Control<QDateEdit>(1026);
+    ASSERT_TRUE(date->calendarPopup());
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+    QWidget* calendar = date->calendarWidget()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }, 2000));
+    const QPoint bottomRight = date->mapToGlobal(QPoint(date->width(), date->height()));
+    EXPECT_EQ(calendar->frameGeometry().right() + 1, bottomRight.x());
+    EXPECT_EQ(calendar->geometry().top(), bottomRight.y());
+    EXPECT_GT(calendar->width(), date->width()); // so a left alignment would show
+    calendar->hide();
 }
 
 } // namespace

@@ -58,7 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Pasted characters pass unchanged; only the shape is looked at.
         AmountCase{u"a,5", u"a0,50"}, AmountCase{u"1x", u"1x,00"}, AmountCase{u"a", u"a0,00"},
         // A digit before the comma means no zero is missing, whatever follows it.
-        AmountCase{u"1.,5", u"1.,50"}, AmountCase{u"0xa,5", u"0xa,50"}));
+        AmountCase{u"0xa,5", u"0xa,50"},
+        // A point is a thousands point: three digits up to the next point,
+        // the comma or the end, or the amount would be read wrongly.
+        AmountCase{u"1.234", u"1.234,00"}, AmountCase{u"1.234,56", u"1.234,56"},
+        AmountCase{u"-1.234,5", u"-1.234,50"}, AmountCase{u"1 . 234", u"1.234,00"},
+        AmountCase{u"12.345.678", nullptr}, AmountCase{u"12.345.678,90", u"12.345.678,90"},
+        AmountCase{u"12.5", nullptr}, AmountCase{u"12.50", nullptr}, AmountCase{u"1.23,4", nullptr},
+        AmountCase{u"1.2345", nullptr}, AmountCase{u"1..234", nullptr}, AmountCase{u"1.234.", nullptr},
+        AmountCase{u"1.23a,00", nullptr}, AmountCase{u"1.,5", nullptr}, AmountCase{u".,5", nullptr},
+        AmountCase{u"1.,", nullptr}, AmountCase{u"-.,5", nullptr}));
 
 // Leaving a field a second time changes nothing, and the padding never
 // changes what the text reads as (the fuzzer found pasted texts that grew a
@@ -76,8 +85,8 @@ TEST_P(AmountRuleIsStable, AcceptsItsOwnResultAndKeepsTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PastedTexts, AmountRuleIsStable,
-                         ::testing::Values(u"1x", u"a", u"1.,5", u"1.,", u".,5", u"0xa,5", u"1e,",
-                                           u"-.,5", u"12,5", u"-,5", u" 1 2 "));
+                         ::testing::Values(u"1x", u"a", u"0xa,5", u"1e,", u"12,5", u"-,5", u" 1 2 ",
+                                           u".234,5", u"-.234", u"1.234", u"1 .234,5"));
 
 // A dialog with an amount field between two other controls, shown and active.
 class AmountField : public ::testing::Test {

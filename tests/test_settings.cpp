@@ -255,7 +255,7 @@ TEST_F(SettingsTest, OpenerFailureIsReported) {
     RecordingFileOpener opener;
     opener.SetSucceed(false);
     EXPECT_FALSE(OpenSettingsForEditing(m_env.settingsPath()));
-    EXPECT_EQ(m_boxes.texts(), (QStringList{kRestartHint, kOpenFailed}));
+    EXPECT_EQ(m_boxes.texts(), (QStringList{kRestartHint, OpenFailedText(m_env.settingsPath())}));
 }
 
 // With the real opener a missing file fails before any editor is started.
@@ -264,7 +264,7 @@ TEST_F(SettingsTest, MissingFileCannotBeOpened) {
     platform::FileOpener* previous = platform::SetFileOpener(&desktop);
     EXPECT_FALSE(OpenSettingsForEditing(m_env.settingsPath()));
     platform::SetFileOpener(previous);
-    EXPECT_EQ(m_boxes.texts(), (QStringList{kRestartHint, kOpenFailed}));
+    EXPECT_EQ(m_boxes.texts(), (QStringList{kRestartHint, OpenFailedText(m_env.settingsPath())}));
 }
 
 TEST_F(SettingsTest, ResetAnsweredNoChangesNothing) {

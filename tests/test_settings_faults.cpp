@@ -334,7 +334,7 @@ TEST_P(NotAFileInPlace, ButtonsFailAndLeaveItAlone) {
     boxes.clear();
 
     ClickSettingsButton();
-    EXPECT_EQ(boxes.texts(), (QStringList{kRestartHint, kOpenFailed}));
+    EXPECT_EQ(boxes.texts(), (QStringList{kRestartHint, OpenFailedText(path())}));
 
     boxes.clear();
     ClickResetButton();
@@ -432,7 +432,7 @@ TEST_P(ReplacedWhileRunning, NextSingleSaleReadsItTheMainDialogKeepsItsValues) {
 
     if (c.deleted) {
         ClickSettingsButton();
-        EXPECT_EQ(boxes.texts(), (QStringList{kNotRegistered, kRestartHint, kOpenFailed}));
+        EXPECT_EQ(boxes.texts(), (QStringList{kNotRegistered, kRestartHint, OpenFailedText(path())}));
         EXPECT_FALSE(QFileInfo::exists(path()));
     }
     ExpectStillUsable();

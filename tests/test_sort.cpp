@@ -12,6 +12,9 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <cmath>
+#include <optional>
+
 namespace {
 
 const QLocale kGerman(QLocale::German, QLocale::Germany);
@@ -76,6 +79,44 @@ TEST(CellRules, NumbersAsStrtodReadsThem) {
     EXPECT_FALSE(ParseNumberCell(QStringLiteral("%")));
     EXPECT_FALSE(ParseNumberCell(QStringLiteral("abc")));
 }
+
+// What counts as a number is what the C library's wcstod converts (with '.'
+// as the decimal point), the whole text or all but a final '%'.
+struct NumberCellCase {
+    const char16_t* text;
+    std::optional<double> value;
+};
+
+void PrintTo(const NumberCellCase& c, std::ostream* os) {
+    *os << '"' << QString::fromUtf16(c.text).toStdString() << '"';
+}
+
+class NumberCellRule : public ::testing::TestWithParam<NumberCellCase> {};
+
+TEST_P(NumberCellRule, ReadsWhatWcstodReads) {
+    const NumberCellCase& c = GetParam();
+    const std::optional<double> value = ParseNumberCell(QString::fromUtf16(c.text));
+    ASSERT_EQ(value.has_value(), c.value.has_value()) << value.value_or(0);
+    if (c.value && std::isnan(*c.value))
+        EXPECT_TRUE(std::isnan(*value));
+    else if (c.value)
+        EXPECT_EQ(*value, *c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wcstod, NumberCellRule,
+    ::testing::Values(NumberCellCase{u"--1", std::nullopt}, NumberCellCase{u"+-5", std::nullopt},
+                      NumberCellCase{u"-+5", std::nullopt}, NumberCellCase{u"- 5", std::nullopt},
+                      NumberCellCase{u"++5", std::nullopt}, NumberCellCase{u"-", std::nullopt},
+                      NumberCellCase{u" ", std::nullopt}, NumberCellCase{u",", std::nullopt},
+                      NumberCellCase{u"1e", std::nullopt}, NumberCellCase{u"5 ", std::nullopt},
+                      NumberCellCase{u"+5", 5.0}, NumberCellCase{u" \t-,5", -0.5},
+                      NumberCellCase{u"5,", 5.0}, NumberCellCase{u"-0", -0.0},
+                      NumberCellCase{u"1e+2%", 100.0}, NumberCellCase{u"0x1p3", 8.0},
+                      NumberCellCase{u"-0x,8", -0.5}, NumberCellCase{u"inf", HUGE_VAL},
+                      NumberCellCase{u"-Infinity", -HUGE_VAL}, NumberCellCase{u"nan", std::nan("")},
+                      NumberCellCase{u"1e999", HUGE_VAL}, NumberCellCase{u"1e-999", 0.0},
+                      NumberCellCase{u"infx", std::nullopt}, NumberCellCase{u"1\u00a0", std::nullopt}));
 
 TEST(CellRules, DatesFollowTheLocale) {
     const QLocale american(QLocale::English, QLocale::UnitedStates);
@@ -298,6 +339,32 @@ TEST_F(CellEditing, UpDownStopAtTheEdges) {
     QTest::keyClick(Editor(), Qt::Key_Down);
     EXPECT_EQ(list->GetEditRow(), 2);
     EXPECT_EQ(list->GetFirstSelectedItem(), 2);
+}
+
+// Up at the first row and Down at the last row are not taken by the editing:
+// they reach the editor and go on to the list; inside the rows they are taken.
+TEST_F(CellEditing, UpDownAtTheEdgesAreNotConsumed) {
+    struct KeyCounter : QObject {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                keys += key == Qt::Key_Up || key == Qt::Key_Down;
+            }
+            return false;
+        }
+    } beyondEditor;
+    list->viewport()->installEventFilter(&beyondEditor);
+    list->BeginCellEdit(0, 1);
+    QTest::keyClick(Editor(), Qt::Key_Up);
+    EXPECT_EQ(beyondEditor.keys, 1);
+    QTest::keyClick(Editor(), Qt::Key_Down);
+    QTest::keyClick(Editor(), Qt::Key_Down);
+    EXPECT_EQ(beyondEditor.keys, 1);
+    EXPECT_EQ(list->GetEditRow(), 2);
+    QTest::keyClick(Editor(), Qt::Key_Down);
+    EXPECT_EQ(beyondEditor.keys, 2);
+    EXPECT_EQ(list->GetEditRow(), 2);
 }
 
 TEST_F(CellEditing, EnterCommitsEscapeDiscards) {

@@ -88,6 +88,10 @@ TEST_F(SplitBookingTest, WorkedExampleEndsAsFourLinesAndCommitsTheNumber) {
     EXPECT_EQ(dlg->m_editBuchungstext->text(), QStringLiteral("Amazon Auszahlung"));
     EXPECT_EQ(dlg->m_editGeldkonto->text(), QStringLiteral("1200"));
     EXPECT_EQ(dlg->m_editGegenkonto->text(), QStringLiteral("3100"));
+    // The payout field waits for the next payout, its text selected, so that
+    // typing replaces it (and a Space switches no check box).
+    EXPECT_EQ(dlg->focusWidget(), dlg->m_editUeberwiesen);
+    EXPECT_EQ(dlg->m_editUeberwiesen->selectedText(), QStringLiteral("0,00"));
 }
 
 // --- Grouping -----------------------------------------------------------------

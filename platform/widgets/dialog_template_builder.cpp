@@ -1,6 +1,7 @@
 #include "platform/widgets/dialog_template_builder.h"
 
 #include "platform/widgets/date_picker.h"
+#include "platform/widgets/drop_down_list.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -244,7 +245,7 @@ QWidget* DialogTemplateBuilder::CreateDefault(const ControlTemplate& control, QW
     case ControlKind::CheckBox:
         return new QCheckBox(parent);
     case ControlKind::DropDownList:
-        return new QComboBox(parent);
+        return new DropDownList(parent);
     case ControlKind::ListView:
         return new QTreeView(parent);
     case ControlKind::DatePicker:
@@ -337,8 +338,12 @@ void DialogTemplateBuilder::ApplyStyle(const ControlTemplate& control, QWidget* 
 void DialogTemplateBuilder::PlaceControl(const ControlTemplate& control, QWidget* widget) const {
     QRect rect = m_units.ToPixels(control.x, control.y, control.cx, control.cy);
     // The template's height of a drop-down list includes the open list.
-    if (control.kind == ControlKind::DropDownList)
-        rect.setHeight(widget->sizeHint().height());
+    if (control.kind == ControlKind::DropDownList) {
+        const int closed = widget->sizeHint().height();
+        if (auto* list = qobject_cast<DropDownList*>(widget))
+            list->SetListHeight(std::max(rect.height() - closed, closed));
+        rect.setHeight(closed);
+    }
     widget->setGeometry(rect);
 }
 

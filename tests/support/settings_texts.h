@@ -8,6 +8,10 @@
 inline const QString kRestartHint = QStringLiteral(
     "Die von Ihnen geänderten Einstellungen werden zum Teil erst bei Neustart des Moduls wirksam.");
 inline const QString kOpenFailed = QStringLiteral("Fehler beim Öffnen der Datei 'settings.ini'.");
+// The error box names the file's full path on its second line.
+inline QString OpenFailedText(const QString& settingsPath) {
+    return kOpenFailed + QStringLiteral("\n") + settingsPath;
+}
 inline const QString kResetQuestion = QStringLiteral("Möchten Sie tatsächlich die Datei "
                                                      "'settings.ini' mit den vorgegebenen "
                                                      "Standardwerten überschreiben?");

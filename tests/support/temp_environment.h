@@ -18,7 +18,7 @@
 // Layout below root():
 //   home/            $HOME
 //   config/          $XDG_CONFIG_HOME (the application-data folder; made on demand)
-//   data/            $XDG_DATA_HOME (the module's own data; made on demand)
+//   data/            $XDG_DATA_HOME (the draft of unposted work; made on demand)
 //   program/         the program folder (empty until a default settings file is put there)
 class TempEnvironment {
 public:
@@ -30,7 +30,7 @@ public:
     QString root() const { return m_dir.path(); }
     QString home() const { return root() + QStringLiteral("/home"); }
     QString configHome() const { return root() + QStringLiteral("/config"); }
-    QString dataHome() const { return root() + QStringLiteral("/data"); }
+    QString dataHome() const { return root() + QStringLiteral("/data"); } // $XDG_DATA_HOME (made on demand)
     QString programFolder() const { return root() + QStringLiteral("/program"); }
     // Where the settings file is expected: configHome()/Fibulon/module/Amazon® Marketplace® Saldino/settings.ini
     QString settingsFolder() const;

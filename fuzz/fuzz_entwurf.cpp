@@ -1,0 +1,24 @@
+// The draft of unposted work (ReadEntwurf) on any bytes a file can hold.
+//
+// Properties of a draft that is read:
+// - written out again it reads back equal (nothing read is lost on the next
+//   save);
+// - every sale number is positive and the booking date is a valid date.
+// Anything else must be refused without a crash.
+#include "fuzz_check.h"
+
+#include "sales/entwurf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const std::optional<CEntwurf> entwurf = ReadEntwurf(bytes);
+    if (!entwurf)
+        return 0;
+    const QString details = fuzz::Shown(QString::fromUtf8(bytes.left(200)));
+    FUZZ_CHECK(entwurf->m_dateBuchungsdatum.isValid(), details);
+    for (const CVerkaufData& verkauf : entwurf->m_arrVerkaeufe)
+        FUZZ_CHECK(verkauf.m_nVerkaufNr > 0, details);
+    const std::optional<CEntwurf> again = ReadEntwurf(WriteEntwurf(*entwurf));
+    FUZZ_CHECK(again.has_value() && *again == *entwurf, details);
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "sales/verkauf_data.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The unposted work of the main dialog, kept on disk so that nothing typed is
+// lost when the program ends without a posting (a crash, a logout, a closed
+// window). Every text as the field showed it, every sale record whole.
+struct CEntwurf {
+    // The fee rules as the dialog showed them.
+    bool m_bUStId = false;
+    QString m_strUStLuxemburg;
+    QString m_strGegenkonto;
+    bool m_bPowerseller = false;
+    QString m_strFesteGebuehr;
+    // The payout and the sales it covers, in list order.
+    QString m_strUeberwiesen;
+    QList<CVerkaufData> m_arrVerkaeufe;
+    // How the booking is to be posted.
+    QDate m_dateBuchungsdatum;
+    QString m_strBelegkreis; // empty: none chosen
+    QString m_strHauptbuchungstext;
+    QString m_strGeldkonto;
+    // The settlement an imported list came from (empty for a list typed by
+    // hand), so that its posting is still entered in the register of posted
+    // settlements after a restore.
+    QString m_strAbrechnungsId;
+
+    bool operator==(const CEntwurf&) const = default;
+};
+
+// The draft as a file: UTF-8 JSON naming its format and version.
+QByteArray WriteEntwurf(const CEntwurf& entwurf);
+
+// Reads a file written by WriteEntwurf. Anything else yields nothing: other
+// formats or versions, unknown or missing keys, values of another type, sale
+// numbers out of range, invalid dates, files beyond kMaxEntwurfBytes.
+std::optional<CEntwurf> ReadEntwurf(const QByteArray& bytes);
+
+// Far beyond any real draft (a thousand sales take about half a megabyte).
+inline constexpr qsizetype kMaxEntwurfBytes = 16 * 1024 * 1024;

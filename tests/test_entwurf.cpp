@@ -1,0 +1,166 @@
+// The draft file of unposted work: what is written comes back whole, and the
+// reader refuses everything it does not know instead of guessing.
+#include "sales/entwurf.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+CVerkaufData Verkauf(const char* text, int nr) {
+    CVerkaufData v;
+    v.m_strAbschlussgebuehr = QStringLiteral("1,35");
+    v.m_strVersandkosten = QStringLiteral("3,00");
+    v.m_strVerkaufspreis = QStringLiteral("20,00");
+    v.m_bOhneAbschlussgebuehr = 1;
+    v.m_strProvision = QStringLiteral("15,00");
+    v.m_strKonto = QStringLiteral("8400");
+    v.m_strBuchungstext = QString::fromUtf8(text);
+    v.m_nVerkaufNr = nr;
+    return v;
+}
+
+CEntwurf Example() {
+    CEntwurf e;
+    e.m_bUStId = true;
+    e.m_strUStLuxemburg = QStringLiteral("0,00");
+    e.m_strGegenkonto = QStringLiteral("3125");
+    e.m_bPowerseller = true;
+    e.m_strFesteGebuehr = QStringLiteral("0,00");
+    e.m_strUeberwiesen = QStringLiteral("27,9");
+    e.m_arrVerkaeufe = {Verkauf("Bestellung 1", 1), Verkauf("Bücher; \"Zitat\"\nzweite Zeile \u20ac", 2),
+                        Verkauf("", 3)};
+    e.m_arrVerkaeufe[1].m_strVerkaufspreis = QStringLiteral("12.50 eingefügt");
+    e.m_arrVerkaeufe[2].m_bOhneAbschlussgebuehr = -7;
+    e.m_dateBuchungsdatum = QDate(2010, 3, 15);
+    e.m_strBelegkreis = QStringLiteral(" ");
+    e.m_strHauptbuchungstext = QStringLiteral("Amazon Auszahlung");
+    e.m_strGeldkonto = QStringLiteral("1200");
+    // An imported sale keeps Amazon's figure, and the list its settlement.
+    e.m_arrVerkaeufe[0].m_bGebuehrenAusAbrechnung = true;
+    e.m_arrVerkaeufe[0].m_strGebuehrenAbrechnung = QStringLiteral("3,79");
+    e.m_strAbrechnungsId = QStringLiteral("11223344556");
+    return e;
+}
+
+TEST(Entwurf, EveryFieldComesBackAsItWas) {
+    const CEntwurf e = Example();
+    const std::optional<CEntwurf> back = ReadEntwurf(WriteEntwurf(e));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == e);
+    EXPECT_EQ(back->m_arrVerkaeufe[1].m_strBuchungstext, e.m_arrVerkaeufe[1].m_strBuchungstext);
+
+    CEntwurf empty;
+    empty.m_dateBuchungsdatum = QDate(2026, 1, 1);
+    ASSERT_TRUE(ReadEntwurf(WriteEntwurf(empty)).has_value());
+    EXPECT_TRUE(*ReadEntwurf(WriteEntwurf(empty)) == empty);
+}
+
+// A draft of the first version (before imported fees) still comes back:
+// its sales are typed sales and its list came from no settlement.
+TEST(Entwurf, FirstVersionIsStillRead) {
+    CEntwurf e = Example();
+    e.m_arrVerkaeufe[0].m_bGebuehrenAusAbrechnung = false;
+    e.m_arrVerkaeufe[0].m_strGebuehrenAbrechnung.clear();
+    e.m_strAbrechnungsId.clear();
+    QJsonObject o = QJsonDocument::fromJson(WriteEntwurf(e)).object();
+    o.insert(QStringLiteral("version"), 1);
+    o.remove(QStringLiteral("abrechnungsId"));
+    QJsonArray verkaeufe;
+    for (const QJsonValue& v : o.value(QStringLiteral("verkaeufe")).toArray()) {
+        QJsonObject sale = v.toObject();
+        sale.remove(QStringLiteral("gebuehrenAusAbrechnung"));
+        sale.remove(QStringLiteral("gebuehrenAbrechnung"));
+        verkaeufe.append(sale);
+    }
+    o.insert(QStringLiteral("verkaeufe"), verkaeufe);
+    const std::optional<CEntwurf> back = ReadEntwurf(QJsonDocument(o).toJson());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(*back == e);
+}
+
+// One change to a written draft each; every one makes it unreadable.
+struct DamageCase {
+    const char* name;
+    std::function<void(QJsonObject&)> change;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EntwurfDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(EntwurfDamage, IsRefused) {
+    QJsonObject o = QJsonDocument::fromJson(WriteEntwurf(Example())).object();
+    GetParam().change(o);
+    EXPECT_FALSE(ReadEntwurf(QJsonDocument(o).toJson()).has_value());
+}
+
+QJsonObject FirstSale(const QJsonObject& o) {
+    return o.value(QStringLiteral("verkaeufe")).toArray().at(0).toObject();
+}
+
+void SetFirstSale(QJsonObject& o, const QJsonObject& sale) {
+    QJsonArray sales = o.value(QStringLiteral("verkaeufe")).toArray();
+    sales.replace(0, sale);
+    o.insert(QStringLiteral("verkaeufe"), sales);
+}
+
+std::function<void(QJsonObject&)> InFirstSale(std::function<void(QJsonObject&)> change) {
+    return [change](QJsonObject& o) {
+        QJsonObject sale = FirstSale(o);
+        change(sale);
+        SetFirstSale(o, sale);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntwurfDamage,
+    ::testing::Values(
+        DamageCase{"other format", [](QJsonObject& o) { o.insert("format", "saldino-einstellungen"); }},
+        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 2); }},
+        DamageCase{"version as text", [](QJsonObject& o) { o.insert("version", "1"); }},
+        DamageCase{"unknown key", [](QJsonObject& o) { o.insert("waehrung", "EUR"); }},
+        DamageCase{"missing key", [](QJsonObject& o) { o.remove("geldkonto"); }},
+        DamageCase{"payout as number", [](QJsonObject& o) { o.insert("ueberwiesen", 27.9); }},
+        DamageCase{"flag as number", [](QJsonObject& o) { o.insert("ustId", 1); }},
+        DamageCase{"invalid date", [](QJsonObject& o) { o.insert("buchungsdatum", "2010-02-30"); }},
+        DamageCase{"German date", [](QJsonObject& o) { o.insert("buchungsdatum", "15.03.2010"); }},
+        DamageCase{"sales no list", [](QJsonObject& o) { o.insert("verkaeufe", QJsonObject()); }},
+        DamageCase{"sale no object", [](QJsonObject& o) {
+                       QJsonArray sales = o.value("verkaeufe").toArray();
+                       sales.append(7);
+                       o.insert("verkaeufe", sales);
+                   }},
+        DamageCase{"sale unknown key", InFirstSale([](QJsonObject& s) { s.insert("gebuehren", "1,00"); })},
+        DamageCase{"sale missing key", InFirstSale([](QJsonObject& s) { s.remove("konto"); })},
+        DamageCase{"sale number zero", InFirstSale([](QJsonObject& s) { s.insert("verkaufNr", 0); })},
+        DamageCase{"sale number fraction", InFirstSale([](QJsonObject& s) { s.insert("verkaufNr", 1.5); })},
+        DamageCase{"sale number too big", InFirstSale([](QJsonObject& s) { s.insert("verkaufNr", 3e9); })},
+        DamageCase{"flag too big", InFirstSale([](QJsonObject& s) { s.insert("ohneAbschlussgebuehr", 1e10); })},
+        DamageCase{"amount as number", InFirstSale([](QJsonObject& s) { s.insert("verkaufspreis", 20); })}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(Entwurf, TextThatIsNoDraftIsRefused) {
+    const QByteArray written = WriteEntwurf(Example());
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("{}"), QByteArray("[]"), QByteArray("null"), written.left(written.size() / 2),
+          written + "x", QByteArray("[Amazon® Marketplace® Saldino]\n")})
+        EXPECT_FALSE(ReadEntwurf(bytes).has_value()) << bytes.left(40).toStdString();
+    QByteArray huge = written;
+    huge.insert(huge.lastIndexOf('}'), QByteArray(kMaxEntwurfBytes, ' '));
+    EXPECT_FALSE(ReadEntwurf(huge).has_value());
+}
+
+} // namespace
