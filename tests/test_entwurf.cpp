@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EntwurfDamage,
     ::testing::Values(
         DamageCase{"other format", [](QJsonObject& o) { o.insert("format", "saldino-einstellungen"); }},
-        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 2); }},
+        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 3); }},
         DamageCase{"version as text", [](QJsonObject& o) { o.insert("version", "1"); }},
         DamageCase{"unknown key", [](QJsonObject& o) { o.insert("waehrung", "EUR"); }},
         DamageCase{"missing key", [](QJsonObject& o) { o.remove("geldkonto"); }},

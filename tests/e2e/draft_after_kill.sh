@@ -189,13 +189,13 @@ main=$(wait_window 30 '^Saldino für Amazon') || fail "das Hauptfenster erschein
 take_keyboard "$main"
 [ ! -e "$draft" ] || fail "ein Entwurf liegt schon vor der ersten Eingabe vor"
 
-# Tab order from 1003: 1004 1013 1014 1015 1010 1031 1017 1018 1026 1032 1025
+# Tab order from 1003: 1004 1013 1014 1015 1010 1031 1017 1018 1040 1026 1032 1025
 # 1005 1006 1007. One sale of 23,00 gross and 5,00 fees with the fixed fee of
 # 1,14 leaves 0,00 for a payout of 16,86.
 step="payout, circle, main text"
 keys Tab Tab Tab Tab Tab # 1010
 typed "16,86"
-keys Tab Tab Tab Tab Tab # 1031 1017 1018 1026 1032
+keys Tab Tab Tab Tab Tab Tab # 1031 1017 1018 1040 1026 1032
 typed "AZ"
 keys Tab                 # 1025
 typed "Amazon Auszahlung"
@@ -255,7 +255,7 @@ take_keyboard "$main"
 step="post the restored sale"
 # From 1003 to the post button: 1004 ... 1007, then 1002 (1008 and 1009 are
 # disabled without a selection).
-keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+keys Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 keys space
 box=$(wait_window 20 '.' "$main") || fail "keine Meldung nach dem Buchen"
 take_keyboard "$box"
