@@ -1,0 +1,138 @@
+# Shared start of the end-to-end runs, sourced by each script after it has
+# set e2e_name: the arguments (SALDINO FIBULON [ARTIFACT_DIR]), a temporary
+# folder, an Xvfb display of its own, a private session bus with fibulon
+# registered and running, the helpers that type and wait, and the clean-up
+# that leaves a screenshot and the programs' output on failure.
+saldino=$(realpath "$1")
+fibulon=$(realpath "$2")
+artifacts=$(realpath "${3:-.}")
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/saldino-${e2e_name}.XXXXXX")
+step="start"
+pids=()
+
+log() { printf '%s: %s\n' "$e2e_name" "$*"; }
+fail() {
+    printf '%s: FAILED at "%s": %s\n' "$e2e_name" "$step" "$*" >&2
+    exit 1
+}
+
+cleanup() {
+    local status=$?
+    if ((status != 0)); then
+        if [ -n "${DISPLAY:-}" ]; then
+            import -window root "$artifacts/${e2e_name}-failure.png" 2>/dev/null &&
+                log "Bildschirmfoto: $artifacts/${e2e_name}-failure.png"
+        fi
+        for f in saldino.log fibulon.log xvfb.log dbus.log; do
+            [ -s "$tmp/$f" ] && { echo "--- $f"; cat "$tmp/$f"; } >&2
+        done
+    fi
+    # Newest first: saldino before fibulon before the bus before the display.
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -9 "${pids[i]}" 2>/dev/null || true; done
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+    rm -rf "$tmp"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Runs "$@" until it succeeds, at most $1 seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# --- Display ---------------------------------------------------------------
+step="Xvfb"
+# -displayfd picks a free display number, so parallel runs cannot collide.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 20 test -s "$tmp/display" || fail "Xvfb meldet keinen Bildschirm"
+export DISPLAY=":$(head -n1 "$tmp/display")"
+wait_for 20 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Bildschirm $DISPLAY antwortet nicht"
+
+# --- Private session bus with fibulon ----------------------------------------
+step="bus"
+mkdir -p "$tmp/services" "$tmp/data" "$tmp/home" "$tmp/config" "$tmp/xdgdata" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+cat >"$tmp/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$tmp</listen>
+  <servicedir>$tmp/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$tmp/bus.conf" --nofork --print-address=3 3>"$tmp/address" >"$tmp/dbus.log" 2>&1 &
+pids+=($!)
+wait_for 20 test -s "$tmp/address" || fail "dbus-daemon meldet keine Adresse"
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/address")
+
+books=$tmp/books.ini
+cat >"$books" <<'INI'
+[Buchhaltung]
+Buchungsjahr=aktuell
+Waehrung=EUR
+
+[Konten]
+1200=Bank;2;5;0;0
+3100=Fremdleistungen;1;0;0;0
+3125=Leistungen ausländischer Unternehmer;1;0;1;19
+8400=Erlöse 19 % USt;0;0;1;19
+
+[Belegkreise]
+AZ=1
+BANK=1
+KA=1
+INI
+cat >"$tmp/services/Fibulon.Document.service" <<SERVICE
+[D-BUS Service]
+Name=Fibulon.Document
+Exec="$fibulon" --books "$books" --data "$tmp/data"
+SERVICE
+
+host_running() {
+    dbus-send --session --dest=org.freedesktop.DBus --type=method_call --print-reply \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:Fibulon.Document \
+        2>/dev/null | grep -q 'boolean true'
+}
+
+step="fibulon"
+"$fibulon" --books "$books" --data "$tmp/data" >"$tmp/fibulon.log" 2>&1 &
+fibulon_pid=$!
+pids+=($fibulon_pid)
+wait_for 20 host_running || fail "fibulon übernimmt den Namen Fibulon.Document nicht"
+
+# --- Saldino -------------------------------------------------------------------
+# Settings of our own, so that the amounts below do not depend on the
+# defaults shipped beside the program: VAT 15,00, fixed fee 0,99.
+step="settings"
+settings_dir="$tmp/config/Fibulon/module/Amazon® Marketplace® Saldino"
+mkdir -p "$settings_dir"
+cat >"$settings_dir/settings.ini" <<'INI'
+[Amazon® Marketplace® Saldino]
+USt_Luxemburg=15,00
+Feste_Gebühr_pro_Verkauf=0,99
+Gegenkontonr_Amazongebühren_USt-Id=3125
+Gegenkontonr_Amazongebühren=3100
+Geldkonto=1200
+Ich_habe_eine_USt-Id=0
+Ich_bin_Powerseller=0
+
+[Eingabe Einzelproduktverkauf]
+Erlöskonto/Debitor=8400
+Vorauswahl_Produktkategorie_0=Bücher|1,01|15,00|3,00|0
+INI
