@@ -20,6 +20,7 @@
 #include "controls/report_ctrl.h"
 #include "dialogs/abrechnungs_import.h"
 #include "dialogs/amazon_dlg.h"
+#include "helpers/main_dialog_without_host.h"
 #include "sales/sale_numbering.h"
 #include "settlement/abrechnungs_leser.h"
 #include "settlement/abrechnungs_zuordnung.h"
@@ -177,26 +178,9 @@ BENCHMARK(BM_ReadAndMap)->Unit(benchmark::kMillisecond);
 // --- The main dialog -------------------------------------------------------------
 
 // The dialog as the program shows it, without a host.
-class Dialog {
+class Dialog : public MainDialogWithoutHost {
 public:
-    Dialog() {
-        env.WriteDefaultSettings(QByteArray(kAmazonSectionHeader) + kAmazonDefaultKeys);
-        if (!bus.Start(HostState::NotRegistered)) {
-            std::fprintf(stderr, "private bus not started\n");
-            std::exit(1);
-        }
-        dlg = std::make_unique<CAmazonDlg>();
-        dlg->OnInitDialog();
-        dlg->show();
-        dlg->activateWindow();
-        if (!QTest::qWaitForWindowActive(dlg.get()))
-            std::fprintf(stderr, "main dialog not active\n");
-        QCoreApplication::processEvents();
-    }
-    TempEnvironment env;
-    PrivateBus bus;
-    ScriptedPresenter boxes;
-    std::unique_ptr<CAmazonDlg> dlg;
+    Dialog() { Show(); }
 };
 
 std::unique_ptr<Dialog> g_dialog;

@@ -14,6 +14,7 @@
 #include "controls/dm_edit.h"
 #include "controls/report_ctrl.h"
 #include "dialogs/amazon_dlg.h"
+#include "helpers/main_dialog_without_host.h"
 #include "sales/reconciliation.h"
 #include "sales/sale_numbering.h"
 #include "sales/verkauf_data.h"
@@ -67,23 +68,13 @@ double CpuSecondsOf(const std::function<void()>& work) {
 // The dialog as the program shows it, without a host, with the sales in its
 // list; beside it, for the naive baseline, a list of the same shape and size
 // that keeps the same rows as texts of its own.
-class LoadedDialog {
+class LoadedDialog : public MainDialogWithoutHost {
 public:
     LoadedDialog() {
-        env.WriteDefaultSettings(QByteArray(kAmazonSectionHeader) + kAmazonDefaultKeys);
-        if (!bus.Start(HostState::NotRegistered)) {
-            std::fprintf(stderr, "private bus not started\n");
-            std::exit(1);
-        }
-        dlg = std::make_unique<CAmazonDlg>();
-        dlg->OnInitDialog();
         for (int i = 0; i < kSales; ++i)
             dlg->AppendSale(Sale(i));
         dlg->RecalcTotals();
-        dlg->show();
-        dlg->activateWindow();
-        if (!QTest::qWaitForWindowActive(dlg.get()))
-            std::fprintf(stderr, "main dialog not active\n");
+        Show();
         MakeNaiveList();
         QCoreApplication::processEvents();
     }
@@ -97,10 +88,6 @@ public:
         return field->text().at(1);
     }
 
-    TempEnvironment env;
-    PrivateBus bus;
-    ScriptedPresenter boxes;
-    std::unique_ptr<CAmazonDlg> dlg;
     std::unique_ptr<CReportCtrl> naiveList;
 
 private:
