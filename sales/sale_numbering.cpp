@@ -1,6 +1,7 @@
 #include "sales/sale_numbering.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -20,12 +21,18 @@ bool SameBookingText(QStringView a, QStringView b) {
     return true;
 }
 
-// The text as GetSaleNumber compares it: trimmed, A-Z folded to a-z.
-QString FoldedBookingText(const QString& text) {
-    QString folded = text.trimmed();
-    for (QChar& c : folded)
-        c = QChar(FoldAsciiCase(c.unicode()));
-    return folded;
+// A booking text as GetSaleNumber compares it: trimmed, A-Z folded to a-z.
+// The key views the sale's text, so numbering a list copies no text.
+struct FoldedKey {
+    QStringView text; // trimmed
+    bool operator==(const FoldedKey& other) const { return SameBookingText(text, other.text); }
+};
+
+size_t qHash(const FoldedKey& key, size_t seed = 0) {
+    QVarLengthArray<char16_t, 128> folded(key.text.size());
+    for (qsizetype i = 0; i < key.text.size(); ++i)
+        folded[i] = FoldAsciiCase(key.text[i].unicode());
+    return qHash(QStringView(folded.data(), folded.size()), seed);
 }
 
 } // namespace
@@ -50,19 +57,21 @@ int GetSaleNumber(const QList<CVerkaufData>& sales, const QString& buchungstext,
 // growing array, without going over the array for every element. A settlement
 // report brings tens of thousands of rows at once.
 void RenumberSales(QList<CVerkaufData>& sales) {
-    QHash<QString, int> numberOfText;
+    QHash<FoldedKey, int> numberOfText;
     numberOfText.reserve(sales.size());
     int highest = 0;
+    // Detached once here, so that the keys' views stay valid while the
+    // numbers are written.
     for (CVerkaufData& sale : sales) {
-        const QString key = FoldedBookingText(sale.m_strBuchungstext);
-        if (key.isEmpty()) {
+        const FoldedKey key{QStringView(sale.m_strBuchungstext).trimmed()};
+        if (key.text.isEmpty()) {
             sale.m_nVerkaufNr = ++highest;
             continue;
         }
-        auto known = numberOfText.constFind(key);
-        if (known == numberOfText.constEnd())
-            known = numberOfText.insert(key, ++highest);
-        sale.m_nVerkaufNr = known.value();
+        int& number = numberOfText[key];
+        if (number == 0)
+            number = ++highest;
+        sale.m_nVerkaufNr = number;
     }
 }
 

@@ -69,20 +69,35 @@ private:
     bool m_done = false;
 };
 
+inline bool IstRand(QChar c) {
+    return c.unicode() <= u' ' || (c.unicode() >= 0x80 && c.isSpace());
+}
+
+// A cell without white space at its ends, the common case, is taken as it
+// is: trimming every cell of a large report costs more than splitting it.
+inline QStringView Getrimmt(QStringView cell) {
+    if (cell.isEmpty() || (!IstRand(cell.front()) && !IstRand(cell.back())))
+        return cell;
+    return cell.trimmed();
+}
+
 // The cells of one line, trimmed, with one pair of enclosing double quotes
 // removed (a report saved again by a spreadsheet program may have them).
+// One pass over the characters: most cells are short or empty, where a
+// search call per cell costs more than looking at each character.
 void Zellen(QStringView line, std::vector<QStringView>& cells) {
     cells.clear();
+    const QChar* const data = line.data();
+    const qsizetype size = line.size();
     qsizetype start = 0;
-    while (true) {
-        const qsizetype tab = line.indexOf(u'\t', start);
-        QStringView cell = line.sliced(start, (tab < 0 ? line.size() : tab) - start).trimmed();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i < size && data[i] != u'\t')
+            continue;
+        QStringView cell = Getrimmt(QStringView(data + start, i - start));
         if (cell.size() >= 2 && cell.front() == u'"' && cell.back() == u'"')
-            cell = cell.sliced(1, cell.size() - 2).trimmed();
+            cell = Getrimmt(cell.sliced(1, cell.size() - 2));
         cells.push_back(cell);
-        if (tab < 0)
-            return;
-        start = tab + 1;
+        start = i + 1;
     }
 }
 
@@ -133,6 +148,11 @@ QString Gekuerzt(QStringView cell) {
     return cell.size() <= kLength ? cell.toString() : cell.first(kLength).toString() + u'…';
 }
 
+// Every row names its currency; the exact spelling is tried before Qt folds the case.
+bool IstEuro(QStringView currency) {
+    return currency == u"EUR" || currency.compare(u"EUR", Qt::CaseInsensitive) == 0;
+}
+
 bool IstZiffer(QChar c) {
     return c >= u'0' && c <= u'9';
 }
@@ -150,7 +170,7 @@ QString BetragFehler(QStringView text, int zeile, const char* spalte) {
 std::optional<qint64> CAbrechnungsLeser::BetragInCent(QStringView text, CZahlenstil stil) {
     const QChar decimal = stil == CZahlenstil::Europaeisch ? u',' : u'.';
     const QChar grouping = stil == CZahlenstil::Europaeisch ? u'.' : u',';
-    QStringView rest = text.trimmed();
+    QStringView rest = Getrimmt(text);
     bool negative = false;
     if (rest.startsWith(u'-')) {
         negative = true;
@@ -304,7 +324,7 @@ CAbrechnungsLeser::Ergebnis CAbrechnungsLeser::Lesen(const QByteArray& bytes) {
                                      "Abrechnungsnummer ('settlement-id').")
                           .arg(summaryLine));
     a.m_strWaehrung = Zelle(cells, plan, kWaehrung).toString();
-    if (a.m_strWaehrung.compare(QLatin1String("EUR"), Qt::CaseInsensitive) != 0) {
+    if (!IstEuro(a.m_strWaehrung)) {
         if (a.m_strWaehrung.isEmpty())
             return fehler(QStringLiteral("In der Zusammenfassung der Abrechnung (Zeile %1) fehlt "
                                          "die Währung ('currency'). Gebucht wird in EUR.")
@@ -347,7 +367,7 @@ CAbrechnungsLeser::Ergebnis CAbrechnungsLeser::Lesen(const QByteArray& bytes) {
         if (IstLeer(cells))
             continue;
         const QStringView currency = Zelle(cells, plan, kWaehrung);
-        if (!currency.isEmpty() && currency.compare(QLatin1String("EUR"), Qt::CaseInsensitive) != 0)
+        if (!currency.isEmpty() && !IstEuro(currency))
             return fehler(QStringLiteral("Zeile %1 der Abrechnung lautet auf die Währung '%2'. "
                                          "Gebucht wird in EUR; Abrechnungen in anderen Währungen "
                                          "kann Saldino nicht einlesen.")

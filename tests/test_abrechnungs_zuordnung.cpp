@@ -138,7 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"order", kOrder, "A1", "itemprice", "principal", "30,00"},
                  {"refund", kOrder, "A1", "itemprice", "principal", "-30,00"}},
                 {"1|Bestellung 302-1111111-1111111|8400|30,00|0,00|0,00",
-                 "2|Erstattung 302-1111111-1111111|8402|-30,00|0,00|0,00"}}),
+                 "2|Erstattung 302-1111111-1111111|8402|-30,00|0,00|0,00"}},
+        MapCase{"names in any case, with and without umlauts, go where their words say",
+                {{"ORDER", kOrder, "A1", "ITEMPRICE", "PRINCIPAL", "30,00"},
+                 {"Order", kOrder, "A1", "ITEMPRICE", "SHIPPING", "4,90"},
+                 {"Order", kOrder, "A1", "promotion", "Versandrabatt shipping für Prime", "-1,00"},
+                 {"Order", kOrder, "A1", "ItemPrice", "Übergröße", "2,00"},
+                 {"Order", kOrder, "A1", "ItemFeeß", "Commission", "-3,00"},
+                 {"other-transaction", "", "", "other-transaction", "CURRENT RESERVE AMOUNT", "-5,00"},
+                 {"other-transaction", "", "", "other-transaction", "Rücklage (reserve)", "6,00"}},
+                {"1|Bestellung 302-1111111-1111111|8400|32,00|3,90|3,00",
+                 "2|CURRENT RESERVE AMOUNT|1525|-5,00|0,00|0,00",
+                 "3|Rücklage (reserve)|1525|6,00|0,00|0,00"}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(AbrechnungsZuordnung, ThousandsOfOrdersAreNumberedInOrder) {
