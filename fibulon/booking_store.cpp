@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace fibulon {
@@ -29,6 +30,14 @@ public:
     void Bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
     // SQLITE_ROW or SQLITE_DONE when all went well.
     int Step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    // Ready for the next set of values: a statement run once per line is
+    // prepared once per booking.
+    void Reset() {
+        if (!m_stmt)
+            return;
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
     qint64 Int(int column) { return sqlite3_column_int64(m_stmt, column); }
     QString Text(int column) {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
@@ -167,26 +176,55 @@ std::optional<qint64> BookingStore::StoreBooking(const CheckedBooking& booking,
     if (insert.Step() != SQLITE_DONE)
         return std::nullopt;
     const qint64 id = sqlite3_last_insert_rowid(m_db);
-    for (qsizetype i = 0; i < booking.lines.size(); ++i) {
-        const CheckedLine& line = booking.lines.at(i);
-        Statement insertLine(m_db, "INSERT INTO booking_lines(booking_id, line_number, account, "
-                                   "amount_cents, text) VALUES(?, ?, ?, ?, ?)");
-        insertLine.Bind(1, id);
-        insertLine.Bind(2, static_cast<qint64>(i + 1));
-        insertLine.Bind(3, static_cast<qint64>(line.account));
-        insertLine.Bind(4, line.amountCents);
-        insertLine.Bind(5, line.text);
-        if (insertLine.Step() != SQLITE_DONE)
-            return std::nullopt;
-        if (m_killWhileStoring && i == 0) {
+    if (!StoreLines(id, booking.lines))
+        return std::nullopt;
+    if (!transaction.Commit())
+        return std::nullopt;
+    return id;
+}
+
+bool BookingStore::StoreLines(qint64 bookingId, const QList<CheckedLine>& lines) {
+    // Many lines per statement: a payout of a thousand sales has as many
+    // lines, and each statement costs more than the row it inserts.
+    constexpr qsizetype kLinesPerStatement = 64;
+    const auto sql = [](qsizetype rows) {
+        QByteArray text = "INSERT INTO booking_lines(booking_id, line_number, account, "
+                          "amount_cents, text) VALUES(?, ?, ?, ?, ?)";
+        for (qsizetype row = 1; row < rows; ++row)
+            text += ", (?, ?, ?, ?, ?)";
+        return text;
+    };
+    std::optional<Statement> full;
+    for (qsizetype first = 0; first < lines.size(); first += kLinesPerStatement) {
+        const qsizetype rows = std::min(kLinesPerStatement, lines.size() - first);
+        std::optional<Statement> rest;
+        Statement* insert = nullptr;
+        if (rows == kLinesPerStatement) {
+            if (!full)
+                full.emplace(m_db, sql(rows).constData());
+            insert = &*full;
+            insert->Reset();
+        } else {
+            insert = &rest.emplace(m_db, sql(rows).constData());
+        }
+        for (qsizetype row = 0; row < rows; ++row) {
+            const CheckedLine& line = lines.at(first + row);
+            const int column = static_cast<int>(row) * 5;
+            insert->Bind(column + 1, bookingId);
+            insert->Bind(column + 2, static_cast<qint64>(first + row + 1));
+            insert->Bind(column + 3, static_cast<qint64>(line.account));
+            insert->Bind(column + 4, line.amountCents);
+            insert->Bind(column + 5, line.text);
+        }
+        if (insert->Step() != SQLITE_DONE)
+            return false;
+        if (m_killWhileStoring) {
             // Make sure the half-written booking reaches the file before dying.
             sqlite3_db_cacheflush(m_db);
             std::raise(SIGKILL);
         }
     }
-    if (!transaction.Commit())
-        return std::nullopt;
-    return id;
+    return true;
 }
 
 bool BookingStore::RemoveBooking(qint64 id) {

@@ -60,11 +60,13 @@ public:
     QStringList CheckConsistency();
 
     // For crash tests: the process kills itself with SIGKILL in the middle of
-    // storing a booking, after its first line is written.
+    // storing a booking, after its first lines are written.
     void SetKillWhileStoring(bool kill) { m_killWhileStoring = kill; }
 
 private:
     bool Execute(const char* sql);
+    // The lines of a booking, inside the transaction that stores it.
+    bool StoreLines(qint64 bookingId, const QList<CheckedLine>& lines);
 
     sqlite3* m_db = nullptr;
     bool m_killWhileStoring = false;

@@ -12,46 +12,64 @@ bool IsDigit(QChar c) {
 std::optional<QList<QStringList>> SplitBookingText(const QString& text) {
     if (text.isEmpty())
         return std::nullopt;
+    // Each field is cut out of the text in one piece: a payout of a thousand
+    // sales brings some twelve thousand fields.
+    // Room for a line of a booking's twelve fields; a longer one grows.
+    constexpr qsizetype kUsualFields = 12;
     QList<QStringList> lines;
+    lines.reserve(text.count(u'\n') + 1);
     QStringList fields;
-    QString field;
+    fields.reserve(kUsualFields);
+    const QChar* const data = text.constData();
     const qsizetype size = text.size();
+    const auto endsField = [&](qsizetype at) {
+        return at >= size || data[at] == u';' || data[at] == u'\n';
+    };
     qsizetype i = 0;
     while (true) {
         // At the start of a field.
-        field.clear();
-        if (i < size && text[i] == u'"') {
-            ++i;
+        QString field;
+        if (i < size && data[i] == u'"') {
+            const qsizetype start = ++i;
             bool closed = false;
+            bool doubledQuotes = false;
             while (i < size) {
-                if (text[i] == u'"') {
-                    if (i + 1 < size && text[i + 1] == u'"') {
-                        field += u'"';
+                if (data[i] == u'"') {
+                    if (i + 1 < size && data[i + 1] == u'"') {
+                        doubledQuotes = true;
                         i += 2;
                         continue;
                     }
-                    ++i;
                     closed = true;
                     break;
                 }
-                field += text[i++];
+                ++i;
             }
             if (!closed)
                 return std::nullopt;
-            if (i < size && text[i] != u';' && text[i] != u'\n')
+            field = text.mid(start, i - start);
+            // Every quote inside the field is one of a pair, so pairs
+            // replaced from the left are exactly the escapes.
+            if (doubledQuotes)
+                field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            ++i; // the closing quote
+            if (!endsField(i))
                 return std::nullopt;
         } else {
-            while (i < size && text[i] != u';' && text[i] != u'\n')
-                field += text[i++];
+            const qsizetype start = i;
+            while (!endsField(i))
+                ++i;
+            field = text.mid(start, i - start);
         }
-        fields.append(field);
-        if (i < size && text[i] == u';') {
+        fields.append(std::move(field));
+        if (i < size && data[i] == u';') {
             ++i;
             continue;
         }
         // End of a line: a line feed or the end of the text.
-        lines.append(fields);
-        fields.clear();
+        lines.append(std::move(fields));
+        fields = QStringList();
+        fields.reserve(kUsualFields);
         if (i >= size)
             break;
         ++i; // the line feed

@@ -132,6 +132,25 @@ TEST_P(Posting, TakesTheWholeTextOrNothing) {
 INSTANTIATE_TEST_SUITE_P(Texts, Posting, ::testing::ValuesIn(kPostingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// fibulon writes the lines of a booking in groups; a booking of any length
+// is stored with every line, each once, and balances in the batch.
+TEST_F(Fibulon, StoresBookingsOfAnyLengthWithEveryLine) {
+    for (int splitLines : {1, 63, 64, 65, 129, 1000}) {
+        QStringList lines{QString()};
+        qint64 totalCents = 0;
+        for (int i = 1; i <= splitLines; ++i) {
+            const qint64 cents = 100 + i;
+            totalCents += cents;
+            lines << Replace(kSplit1, "23,00", QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')));
+        }
+        lines[0] = Replace(kHeader, "27,90",
+                           QStringLiteral("%1,%2").arg(totalCents / 100).arg(totalCents % 100, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(m_booking.PostBookingText(Text(lines)), 0) << splitLines << " lines";
+    }
+    EXPECT_EQ(m_bus.ListBookings().size(), 6);
+    EXPECT_EQ(m_bus.CheckData(), QStringLiteral("ok\n"));
+}
+
 TEST_F(Fibulon, ErrorTextsComeFromTheBooksOrAreBuiltIn) {
     EXPECT_EQ(m_document.GetErrorText(5), QStringLiteral("Soll und Haben stimmen nicht überein."));
     EXPECT_EQ(m_document.GetErrorText(4), QStringLiteral("Die Buchung enthält ein unbekanntes Konto."));
