@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kManySales = 1000;
 constexpr double kTarget = 2.0;
+constexpr int kWarmUpPostings = 40;
 
 const CLDString kVat(15.0);
 
@@ -154,6 +155,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fibulon refuses the payouts\n");
         return 1;
     }
+    // A fresh database grows its write-ahead log with the first few dozen
+    // large bookings, until the first checkpoint; fibulon at work has its log
+    // at that size, so both sides are measured from there.
+    for (int i = 0; i < kWarmUpPostings; ++i)
+        Post(g_manySales);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,9 +1,14 @@
 #include "booking_check.h"
 
 #include "booking_text.h"
+#include "booking_text_reader.h"
 #include "error_numbers.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace fibulon {
 namespace {
@@ -23,11 +28,29 @@ enum Field {
     kCurrency = 12,
 };
 
-const QString& FieldOf(const QStringList& line, Field field) {
-    return line.at(field - 1);
+using Line = std::array<QStringView, kFieldCount>;
+
+QStringView FieldOf(const Line& line, Field field) {
+    return line[field - 1];
 }
 
-bool IsKnownAccount(const Books& books, const QString& text, qint32* number) {
+// Every line with its twelve fields, or nothing when the text breaks the
+// format. The views point into text and into the reader.
+std::optional<std::vector<Line>> ReadLines(BookingTextReader& reader) {
+    std::vector<Line> lines;
+    BookingTextReader::Fields fields;
+    while (reader.NextLine(fields)) {
+        if (fields.size() != kFieldCount)
+            return std::nullopt;
+        Line& line = lines.emplace_back();
+        std::copy(fields.cbegin(), fields.cend(), line.begin());
+    }
+    if (reader.Malformed() || lines.size() < 2)
+        return std::nullopt;
+    return lines;
+}
+
+bool IsKnownAccount(const Books& books, QStringView text, qint32* number) {
     const auto value = ParseInteger(text);
     if (!value || *value <= 0 || *value > std::numeric_limits<qint32>::max())
         return false;
@@ -36,7 +59,7 @@ bool IsKnownAccount(const Books& books, const QString& text, qint32* number) {
 }
 
 // The header line: dates, circle, number, money account.
-qint16 CheckHeader(const Books& books, const QStringList& header, CheckedBooking* booking) {
+qint16 CheckHeader(const Books& books, const Line& header, CheckedBooking* booking) {
     const auto bookingDate = ParseBookingDate(FieldOf(header, kBookingDate));
     if (!bookingDate || !ParseBookingDate(FieldOf(header, kEntryDate)))
         return kErrorDate;
@@ -50,38 +73,34 @@ qint16 CheckHeader(const Books& books, const QStringList& header, CheckedBooking
     const auto number = ParseInteger(FieldOf(header, kNumber));
     if (!number || *number < 0)
         return kErrorDocumentNumber;
-    booking->documentCircle = FieldOf(header, kCircle);
+    booking->documentCircle = FieldOf(header, kCircle).toString();
     booking->documentNumber = *number;
     return kOk;
 }
 
 } // namespace
 
-QString DocumentCircleKey(const QString& name) {
-    return name.trimmed();
+QString DocumentCircleKey(QStringView name) {
+    return name.trimmed().toString();
 }
 
 BookingCheck CheckBookingText(const Books& books, const QString& text) {
     BookingCheck check;
-    const auto lines = SplitBookingText(text);
-    if (!lines || lines->size() < 2) {
+    BookingTextReader reader(text);
+    const auto lines = ReadLines(reader);
+    if (!lines) {
         check.errorNumber = kErrorFormat;
         return check;
     }
-    for (const QStringList& line : *lines) {
-        if (line.size() != kFieldCount) {
-            check.errorNumber = kErrorFormat;
-            return check;
-        }
-    }
     CheckedBooking booking;
-    if (const qint16 error = CheckHeader(books, lines->constFirst(), &booking)) {
+    if (const qint16 error = CheckHeader(books, lines->front(), &booking)) {
         check.errorNumber = error;
         return check;
     }
     qint64 otherLinesCents = 0;
-    for (qsizetype i = 0; i < lines->size(); ++i) {
-        const QStringList& line = lines->at(i);
+    booking.lines.reserve(static_cast<qsizetype>(lines->size()));
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        const Line& line = (*lines)[i];
         if (FieldOf(line, kCurrency) != books.Currency()) {
             check.errorNumber = kErrorCurrency;
             return check;
@@ -93,7 +112,7 @@ BookingCheck CheckBookingText(const Books& books, const QString& text) {
         }
         CheckedLine checked;
         checked.amountCents = *cents;
-        checked.text = FieldOf(line, kText);
+        checked.text = FieldOf(line, kText).toString();
         if (!IsKnownAccount(books, FieldOf(line, i == 0 ? kMoneyAccount : kAccount),
                             &checked.account)) {
             check.errorNumber = kErrorAccount;
@@ -103,7 +122,7 @@ BookingCheck CheckBookingText(const Books& books, const QString& text) {
             check.errorNumber = kErrorAmount;
             return check;
         }
-        booking.lines.append(checked);
+        booking.lines.append(std::move(checked));
     }
     if (booking.lines.constFirst().amountCents != otherLinesCents) {
         check.errorNumber = kErrorUnbalanced;

@@ -28,7 +28,7 @@ struct BookingCheck {
 
 // The blank-trimmed name a document circle is known by; the blank entry of a
 // list of circles (" ") means "no circle", the empty name.
-QString DocumentCircleKey(const QString& name);
+QString DocumentCircleKey(QStringView name);
 
 // Checks a booking text as the books demand: twelve fields per line, a header
 // and at least one further line, valid header dates with the booking date in

@@ -106,7 +106,10 @@ bool BookingStore::Open(const QString& dataFolder, bool create, QString* error) 
         *error = QStringLiteral("Der Datenordner '%1' kann nicht angelegt werden.").arg(dataFolder);
         return false;
     }
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // Only fibulon's main thread uses the connection, so SQLite need not
+    // lock it for every call (a long booking makes thousands).
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         *error = QStringLiteral("Die Datenbank '%1' kann nicht geöffnet werden: %2")
                      .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));

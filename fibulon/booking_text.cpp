@@ -1,5 +1,7 @@
 #include "booking_text.h"
 
+#include "booking_text_reader.h"
+
 namespace fibulon {
 namespace {
 
@@ -10,76 +12,21 @@ bool IsDigit(QChar c) {
 } // namespace
 
 std::optional<QList<QStringList>> SplitBookingText(const QString& text) {
-    if (text.isEmpty())
-        return std::nullopt;
-    // Each field is cut out of the text in one piece: a payout of a thousand
-    // sales brings some twelve thousand fields.
-    // Room for a line of a booking's twelve fields; a longer one grows.
-    constexpr qsizetype kUsualFields = 12;
     QList<QStringList> lines;
-    lines.reserve(text.count(u'\n') + 1);
-    QStringList fields;
-    fields.reserve(kUsualFields);
-    const QChar* const data = text.constData();
-    const qsizetype size = text.size();
-    const auto endsField = [&](qsizetype at) {
-        return at >= size || data[at] == u';' || data[at] == u'\n';
-    };
-    qsizetype i = 0;
-    while (true) {
-        // At the start of a field.
-        QString field;
-        if (i < size && data[i] == u'"') {
-            const qsizetype start = ++i;
-            bool closed = false;
-            bool doubledQuotes = false;
-            while (i < size) {
-                if (data[i] == u'"') {
-                    if (i + 1 < size && data[i + 1] == u'"') {
-                        doubledQuotes = true;
-                        i += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
-                }
-                ++i;
-            }
-            if (!closed)
-                return std::nullopt;
-            field = text.mid(start, i - start);
-            // Every quote inside the field is one of a pair, so pairs
-            // replaced from the left are exactly the escapes.
-            if (doubledQuotes)
-                field.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-            ++i; // the closing quote
-            if (!endsField(i))
-                return std::nullopt;
-        } else {
-            const qsizetype start = i;
-            while (!endsField(i))
-                ++i;
-            field = text.mid(start, i - start);
-        }
-        fields.append(std::move(field));
-        if (i < size && data[i] == u';') {
-            ++i;
-            continue;
-        }
-        // End of a line: a line feed or the end of the text.
-        lines.append(std::move(fields));
-        fields = QStringList();
-        fields.reserve(kUsualFields);
-        if (i >= size)
-            break;
-        ++i; // the line feed
-        if (i >= size)
-            break; // a final line feed opens no further line
+    BookingTextReader reader(text);
+    BookingTextReader::Fields fields;
+    while (reader.NextLine(fields)) {
+        QStringList& line = lines.emplace_back();
+        line.reserve(fields.size());
+        for (QStringView field : fields)
+            line.append(field.toString());
     }
+    if (reader.Malformed())
+        return std::nullopt;
     return lines;
 }
 
-std::optional<qint64> ParseAmountCents(const QString& text) {
+std::optional<qint64> ParseAmountCents(QStringView text) {
     const qsizetype size = text.size();
     qsizetype i = 0;
     bool negative = false;
@@ -123,7 +70,7 @@ std::optional<qint64> ParseAmountCents(const QString& text) {
     return negative ? -value : value;
 }
 
-std::optional<QDate> ParseBookingDate(const QString& text) {
+std::optional<QDate> ParseBookingDate(QStringView text) {
     if (text.size() != 10 || text[2] != u'.' || text[5] != u'.')
         return std::nullopt;
     for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
@@ -136,7 +83,7 @@ std::optional<QDate> ParseBookingDate(const QString& text) {
     return date;
 }
 
-std::optional<qint64> ParseInteger(const QString& text) {
+std::optional<qint64> ParseInteger(QStringView text) {
     qsizetype i = text.startsWith(u'-') ? 1 : 0;
     if (i >= text.size() || text.size() - i > 18)
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -20,13 +21,13 @@ std::optional<QList<QStringList>> SplitBookingText(const QString& text);
 // An amount in German text form ("1.234,50", "-10,59", "27,9", ",5") in
 // cents, exactly: points between digits are thousands points, at most two
 // decimals that are not zero. Nothing for any other text.
-std::optional<qint64> ParseAmountCents(const QString& text);
+std::optional<qint64> ParseAmountCents(QStringView text);
 
 // A date written dd.mm.yyyy that exists in the calendar.
-std::optional<QDate> ParseBookingDate(const QString& text);
+std::optional<QDate> ParseBookingDate(QStringView text);
 
 // A plain decimal integer ("%d"): optional minus sign, digits, nothing else.
-std::optional<qint64> ParseInteger(const QString& text);
+std::optional<qint64> ParseInteger(QStringView text);
 
 // Cents as German text with thousands points ("1.234,50").
 QString FormatCents(qint64 cents);

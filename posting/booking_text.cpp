@@ -2,7 +2,6 @@
 
 #include "posting/account_number.h"
 
-#include <QStringList>
 
 namespace {
 
@@ -12,10 +11,20 @@ QString DateField(const QDate& date) {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-// The twelve fields of a split or fee line; only text, amount and account vary.
-QString SplitLine(const QString& text, const QString& amount, std::int32_t account) {
-    return QStringLiteral(";;\"\";;%1;%2;;%3;0;\"\";\"\";%4")
-        .arg(CBookingText::Quoted(text), amount, QString::number(account), kEuro);
+// The twelve fields of a split or fee line, added to the text in place: a
+// payout of a thousand sales has as many lines. Only text, amount and
+// account vary.
+void AppendSplitLine(QString& out, const QString& text, const QString& amount,
+                     std::int32_t account) {
+    out += u'\n';
+    out += QLatin1String(";;\"\";;");
+    CBookingText::AppendQuoted(out, text);
+    out += u';';
+    out += amount;
+    out += QLatin1String(";;");
+    out += QString::number(account);
+    out += QLatin1String(";0;\"\";\"\";");
+    out += kEuro;
 }
 
 QString HeaderLine(const BookingHeader& h) {
@@ -23,12 +32,6 @@ QString HeaderLine(const BookingHeader& h) {
         .arg(DateField(h.buchungsdatum), DateField(h.heute), CBookingText::Quoted(h.belegkreis),
              QString::number(h.belegnummer), CBookingText::Quoted(h.hauptbuchungstext),
              h.ueberwiesen, QString::number(h.geldkonto), kEuro);
-}
-
-CLDString GrossOf(const CVerkaufData& sale, const CLDString& vatPercent) {
-    CLDString gross, fees, net;
-    ComputeSaleFees(sale, vatPercent, gross, fees, net);
-    return gross;
 }
 
 } // namespace
@@ -53,49 +56,62 @@ std::vector<int> CBookingText::GroupNumbers(const QList<CVerkaufData>& sales) {
 QString CBookingText::Quoted(const QString& text) {
     QString field;
     field.reserve(text.size() + 2);
-    field += u'"';
+    AppendQuoted(field, text);
+    return field;
+}
+
+void CBookingText::AppendQuoted(QString& out, const QString& text) {
+    out += u'"';
     bool inLineBreak = false;
     for (QChar c : text) {
         if (c == u'\r' || c == u'\n') {
             if (!inLineBreak)
-                field += u' ';
+                out += u' ';
             inLineBreak = true;
             continue;
         }
         inLineBreak = false;
         if (c == u'"')
-            field += u'"';
-        field += c;
+            out += u'"';
+        out += c;
     }
-    field += u'"';
-    return field;
+    out += u'"';
 }
 
 // A line of 0,00 books nothing. A settlement report puts a charge of its own
 // into the fee line and leaves its sale's split line empty, so such lines are
 // left out; a list typed by hand has none, as every sale's gross is checked.
+//
+// The running sum of a group is kept as a CLDString would keep it: each new
+// value rounded to cents when stored, its text made from the value as set.
 QString CBookingText::Build(const BookingHeader& header, const QList<CVerkaufData>& sales,
                             const CLDString& vatPercent) {
-    QStringList lines;
-    lines.reserve(sales.size() + 2);
-    lines << HeaderLine(header);
+    constexpr qsizetype kUsualLineLength = 64;
+    QString text;
+    text.reserve((sales.size() + 2) * kUsualLineLength);
+    text += HeaderLine(header);
 
     const std::vector<int> groups = GroupNumbers(sales);
-    CLDString sum(0.0);
+    const double vat = vatPercent.GetValue();
+    double set = 0.0;                              // the value last given to the sum
+    double sum = CLDString::RoundToCents(set);     // the sum as stored
     for (qsizetype i = 0; i < sales.size(); ++i) {
-        sum = sum.GetValue() + GrossOf(sales[i], vatPercent).GetValue();
+        const double gross = ComputeSaleFeeValues(ReadSaleFeeInputs(sales[i]), vat).gross;
+        set = sum + gross;
+        sum = CLDString::RoundToCents(set);
         const bool groupEnds = i + 1 == sales.size() || groups[i + 1] != groups[i];
         if (groupEnds) {
             // The group's line carries the text and account of its last sale.
-            if (!sum.IsZero())
-                lines << SplitLine(sales[i].m_strBuchungstext, sum,
-                                   AccountNumber(sales[i].m_strKonto));
-            sum = 0.0;
+            if (!IsZeroAmount(sum))
+                AppendSplitLine(text, sales[i].m_strBuchungstext, CLDString::FormatAmount(set),
+                                AccountNumber(sales[i].m_strKonto));
+            set = 0.0;
+            sum = CLDString::RoundToCents(set);
         }
     }
 
     const CLDString fees(-header.summeGebuehren.GetValue());
     if (!fees.IsZero())
-        lines << SplitLine(QStringLiteral("Gebühren Amazon"), fees, header.gegenkonto);
-    return lines.join(u'\n');
+        AppendSplitLine(text, QStringLiteral("Gebühren Amazon"), fees, header.gegenkonto);
+    return text;
 }

@@ -39,4 +39,6 @@ public:
     // neither it nor a ';' can shift the fields the host reads; a pasted line
     // break becomes a blank, so it can never end a line of the record.
     static QString Quoted(const QString& text);
+    // The same, added to the end of out.
+    static void AppendQuoted(QString& out, const QString& text);
 };
