@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kBooks[] = R"([Buchhaltung]
@@ -129,6 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto lines = fibulon::SplitBookingText(text);
     CheckSplitting(text, lines);
     CheckAmounts(lines);
+    // The check refuses the format exactly when the split shows it broken.
+    const bool wellFormed =
+        lines && lines->size() >= 2 &&
+        std::all_of(lines->cbegin(), lines->cend(), [](const QStringList& line) { return line.size() == 12; });
+    FUZZ_CHECK((check.errorNumber == fibulon::kErrorFormat) == !wellFormed,
+               fuzz::Shown(text) + QStringLiteral(": error %1").arg(check.errorNumber));
     if (check.errorNumber == fibulon::kOk) {
         CheckAccepted(text, check, lines);
     } else {
