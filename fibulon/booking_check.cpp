@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <optional>
-#include <vector>
 
 namespace fibulon {
 namespace {
@@ -34,20 +32,25 @@ QStringView FieldOf(const Line& line, Field field) {
     return line[field - 1];
 }
 
-// Every line with its twelve fields, or nothing when the text breaks the
-// format. The views point into text and into the reader.
-std::optional<std::vector<Line>> ReadLines(BookingTextReader& reader) {
-    std::vector<Line> lines;
+// Whether every line has its twelve fields and there is a line after the
+// header: read once through before anything else is checked, without keeping
+// the lines.
+bool IsWellFormed(QStringView text) {
+    BookingTextReader reader(text);
     BookingTextReader::Fields fields;
+    qsizetype lines = 0;
     while (reader.NextLine(fields)) {
         if (fields.size() != kFieldCount)
-            return std::nullopt;
-        Line& line = lines.emplace_back();
-        std::copy(fields.cbegin(), fields.cend(), line.begin());
+            return false;
+        ++lines;
     }
-    if (reader.Malformed() || lines.size() < 2)
-        return std::nullopt;
-    return lines;
+    return !reader.Malformed() && lines >= 2;
+}
+
+Line LineOf(const BookingTextReader::Fields& fields) {
+    Line line;
+    std::copy(fields.cbegin(), fields.cend(), line.begin());
+    return line;
 }
 
 bool IsKnownAccount(const Books& books, QStringView text, qint32* number) {
@@ -86,21 +89,23 @@ QString DocumentCircleKey(QStringView name) {
 
 BookingCheck CheckBookingText(const Books& books, const QString& text) {
     BookingCheck check;
-    BookingTextReader reader(text);
-    const auto lines = ReadLines(reader);
-    if (!lines) {
+    if (!IsWellFormed(text)) {
         check.errorNumber = kErrorFormat;
         return check;
     }
+    BookingTextReader reader(text);
+    BookingTextReader::Fields fields;
+    reader.NextLine(fields);
+    const Line header = LineOf(fields);
     CheckedBooking booking;
-    if (const qint16 error = CheckHeader(books, lines->front(), &booking)) {
+    if (const qint16 error = CheckHeader(books, header, &booking)) {
         check.errorNumber = error;
         return check;
     }
     qint64 otherLinesCents = 0;
-    booking.lines.reserve(static_cast<qsizetype>(lines->size()));
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-        const Line& line = (*lines)[i];
+    // The header's fields are still in fields: it is the first line checked.
+    for (bool first = true; first || reader.NextLine(fields); first = false) {
+        const Line line = LineOf(fields);
         if (FieldOf(line, kCurrency) != books.Currency()) {
             check.errorNumber = kErrorCurrency;
             return check;
@@ -113,12 +118,12 @@ BookingCheck CheckBookingText(const Books& books, const QString& text) {
         CheckedLine checked;
         checked.amountCents = *cents;
         checked.text = FieldOf(line, kText).toString();
-        if (!IsKnownAccount(books, FieldOf(line, i == 0 ? kMoneyAccount : kAccount),
+        if (!IsKnownAccount(books, FieldOf(line, first ? kMoneyAccount : kAccount),
                             &checked.account)) {
             check.errorNumber = kErrorAccount;
             return check;
         }
-        if (i > 0 && __builtin_add_overflow(otherLinesCents, *cents, &otherLinesCents)) {
+        if (!first && __builtin_add_overflow(otherLinesCents, *cents, &otherLinesCents)) {
             check.errorNumber = kErrorAmount;
             return check;
         }

@@ -92,7 +92,11 @@ const char kSchema[] =
 
 } // namespace
 
+BookingStore::BookingStore() = default;
+
 BookingStore::~BookingStore() {
+    // Statements first: a connection with statements left does not close.
+    m_lineStatements.reset();
     sqlite3_close(m_db);
 }
 
@@ -186,46 +190,58 @@ std::optional<qint64> BookingStore::StoreBooking(const CheckedBooking& booking,
     return id;
 }
 
-bool BookingStore::StoreLines(qint64 bookingId, const QList<CheckedLine>& lines) {
-    // Many lines per statement: a payout of a thousand sales has as many
-    // lines, and each statement costs more than the row it inserts.
-    constexpr qsizetype kLinesPerStatement = 64;
-    const auto sql = [](qsizetype rows) {
+// Many lines per statement: a payout of a thousand sales has as many lines,
+// and each statement costs more than the row it inserts. Both statements are
+// prepared once per run of fibulon.
+struct BookingStore::LineStatements {
+    static constexpr qsizetype kLinesPerStatement = 64;
+
+    explicit LineStatements(sqlite3* db)
+        : many(db, Sql(kLinesPerStatement).constData()), one(db, Sql(1).constData()) {}
+
+    static QByteArray Sql(qsizetype rows) {
         QByteArray text = "INSERT INTO booking_lines(booking_id, line_number, account, "
                           "amount_cents, text) VALUES(?, ?, ?, ?, ?)";
         for (qsizetype row = 1; row < rows; ++row)
             text += ", (?, ?, ?, ?, ?)";
         return text;
-    };
-    std::optional<Statement> full;
-    for (qsizetype first = 0; first < lines.size(); first += kLinesPerStatement) {
-        const qsizetype rows = std::min(kLinesPerStatement, lines.size() - first);
-        std::optional<Statement> rest;
-        Statement* insert = nullptr;
-        if (rows == kLinesPerStatement) {
-            if (!full)
-                full.emplace(m_db, sql(rows).constData());
-            insert = &*full;
-            insert->Reset();
-        } else {
-            insert = &rest.emplace(m_db, sql(rows).constData());
-        }
+    }
+
+    Statement many;
+    Statement one;
+};
+
+bool BookingStore::StoreLines(qint64 bookingId, const QList<CheckedLine>& lines) {
+    if (!m_lineStatements)
+        m_lineStatements = std::make_unique<LineStatements>(m_db);
+    if (!m_lineStatements->many.IsValid() || !m_lineStatements->one.IsValid()) {
+        m_lineStatements.reset(); // tried again with the next booking
+        return false;
+    }
+    for (qsizetype first = 0; first < lines.size();) {
+        const bool many = lines.size() - first >= LineStatements::kLinesPerStatement;
+        Statement& insert = many ? m_lineStatements->many : m_lineStatements->one;
+        const qsizetype rows = many ? LineStatements::kLinesPerStatement : 1;
+        insert.Reset();
         for (qsizetype row = 0; row < rows; ++row) {
             const CheckedLine& line = lines.at(first + row);
             const int column = static_cast<int>(row) * 5;
-            insert->Bind(column + 1, bookingId);
-            insert->Bind(column + 2, static_cast<qint64>(first + row + 1));
-            insert->Bind(column + 3, static_cast<qint64>(line.account));
-            insert->Bind(column + 4, line.amountCents);
-            insert->Bind(column + 5, line.text);
+            insert.Bind(column + 1, bookingId);
+            insert.Bind(column + 2, static_cast<qint64>(first + row + 1));
+            insert.Bind(column + 3, static_cast<qint64>(line.account));
+            insert.Bind(column + 4, line.amountCents);
+            insert.Bind(column + 5, line.text);
         }
-        if (insert->Step() != SQLITE_DONE)
+        const int result = insert.Step();
+        insert.Reset();
+        if (result != SQLITE_DONE)
             return false;
         if (m_killWhileStoring) {
             // Make sure the half-written booking reaches the file before dying.
             sqlite3_db_cacheflush(m_db);
             std::raise(SIGKILL);
         }
+        first += rows;
     }
     return true;
 }

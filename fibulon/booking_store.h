@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -27,7 +28,7 @@ class BookingStore {
 public:
     static constexpr char kFileName[] = "fibulon.sqlite";
 
-    BookingStore() = default;
+    BookingStore();
     ~BookingStore();
     BookingStore(const BookingStore&) = delete;
     BookingStore& operator=(const BookingStore&) = delete;
@@ -68,7 +69,10 @@ private:
     // The lines of a booking, inside the transaction that stores it.
     bool StoreLines(qint64 bookingId, const QList<CheckedLine>& lines);
 
+    struct LineStatements;
+
     sqlite3* m_db = nullptr;
+    std::unique_ptr<LineStatements> m_lineStatements;
     bool m_killWhileStoring = false;
 };
 
