@@ -64,8 +64,13 @@ test-package: package
 run: build
 	bash scripts/run.sh
 
+# Every benchmark program (not the folders CMake keeps beside them); fails
+# when one of them fails.
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+	@status=0; for b in $(BUILD_DIR)/bench/bench_*; do \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
+		echo "== $$b"; "$$b" || status=1; \
+	done; exit $$status
 
 # Every parser of outside text under libFuzzer with ASan and UBSan, each for
 # FUZZ_SECONDS with its seed corpus from fuzz/corpus/.
