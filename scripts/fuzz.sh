@@ -17,7 +17,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_ldstring fuzz_dm_edit fuzz_ini_file fuzz_presets fuzz_booking_text fuzz_journal fuzz_entwurf
-             fuzz_abrechnungs_leser)
+             fuzz_abrechnungs_leser fuzz_gebuchte_abrechnungen)
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}

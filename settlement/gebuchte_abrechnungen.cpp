@@ -53,28 +53,34 @@ CGebuchteAbrechnungen::Zustand CGebuchteAbrechnungen::Laden() {
     QFile file(m_strPfad);
     if (!file.exists())
         return Zustand::Gelesen;
-    auto damaged = [this] {
-        m_arrEintraege.clear();
+    std::optional<QList<CGebuchteAbrechnung>> entries;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= kGroessteDatei) {
+        const QByteArray bytes = file.read(kGroessteDatei + 1);
+        if (bytes.size() <= kGroessteDatei)
+            entries = Lesen(bytes);
+    }
+    if (!entries) {
         m_bBeschaedigt = true;
         return Zustand::Beschaedigt;
-    };
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kGroessteDatei)
-        return damaged();
-    const QByteArray bytes = file.read(kGroessteDatei + 1);
-    if (bytes.size() > kGroessteDatei)
-        return damaged();
+    }
+    m_arrEintraege = std::move(*entries);
+    return Zustand::Gelesen;
+}
+
+std::optional<QList<CGebuchteAbrechnung>> CGebuchteAbrechnungen::Lesen(const QByteArray& bytes) {
     QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (lines.isEmpty() || lines.first().toUtf8() != kKopfzeile)
-        return damaged();
-    if (!lines.isEmpty() && lines.last().isEmpty())
+    if (lines.first().toUtf8() != kKopfzeile)
+        return std::nullopt;
+    if (lines.last().isEmpty())
         lines.removeLast();
+    QList<CGebuchteAbrechnung> entries;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const std::optional<CGebuchteAbrechnung> entry = Zeile(lines[i]);
         if (!entry)
-            return damaged();
-        m_arrEintraege.append(*entry);
+            return std::nullopt;
+        entries.append(*entry);
     }
-    return Zustand::Gelesen;
+    return entries;
 }
 
 std::optional<CGebuchteAbrechnung> CGebuchteAbrechnungen::Suchen(const QString& abrechnungsId) const {
@@ -101,6 +107,17 @@ bool CGebuchteAbrechnungen::Eintragen(const CGebuchteAbrechnung& abrechnung) {
     return Schreiben();
 }
 
+QByteArray CGebuchteAbrechnungen::Text(const QList<CGebuchteAbrechnung>& eintraege) {
+    QByteArray bytes = kKopfzeile + '\n';
+    for (const CGebuchteAbrechnung& entry : eintraege) {
+        const QStringList fields = {entry.m_strAbrechnungsId,
+                                    entry.m_dateGebucht.toString(Qt::ISODate),
+                                    entry.m_strBelegkreis, QString::number(entry.m_nBelegnummer)};
+        bytes += fields.join(u'\t').toUtf8() + '\n';
+    }
+    return bytes;
+}
+
 bool CGebuchteAbrechnungen::Schreiben() {
     if (m_strPfad.isEmpty())
         return false;
@@ -117,13 +134,7 @@ bool CGebuchteAbrechnungen::Schreiben() {
             return false;
         m_bBeschaedigt = false;
     }
-    QByteArray bytes = kKopfzeile + '\n';
-    for (const CGebuchteAbrechnung& entry : m_arrEintraege) {
-        const QStringList fields = {entry.m_strAbrechnungsId,
-                                    entry.m_dateGebucht.toString(Qt::ISODate),
-                                    entry.m_strBelegkreis, QString::number(entry.m_nBelegnummer)};
-        bytes += fields.join(u'\t').toUtf8() + '\n';
-    }
+    const QByteArray bytes = Text(m_arrEintraege);
     QSaveFile file(m_strPfad);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }

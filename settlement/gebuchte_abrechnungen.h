@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -42,6 +43,12 @@ public:
     // Adds (or replaces) the settlement and writes the file. False when the
     // file could not be written; the list in memory has the entry either way.
     bool Eintragen(const CGebuchteAbrechnung& abrechnung);
+
+    // The file's contents, both ways: Lesen gives nothing when the bytes are
+    // no register; Text expects entries without tabs or line feeds, as
+    // Eintragen makes them.
+    static std::optional<QList<CGebuchteAbrechnung>> Lesen(const QByteArray& bytes);
+    static QByteArray Text(const QList<CGebuchteAbrechnung>& eintraege);
 
     const QString& Pfad() const { return m_strPfad; }
     const QList<CGebuchteAbrechnung>& Eintraege() const { return m_arrEintraege; }
