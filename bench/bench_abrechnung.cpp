@@ -20,6 +20,7 @@
 #include "controls/report_ctrl.h"
 #include "dialogs/abrechnungs_import.h"
 #include "dialogs/amazon_dlg.h"
+#include "helpers/measure.h"
 #include "helpers/main_dialog_without_host.h"
 #include "sales/sale_numbering.h"
 #include "settlement/abrechnungs_leser.h"
@@ -49,27 +50,6 @@
 namespace {
 
 constexpr int kOrders = 12000;
-
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double MedianSeconds(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double start = CpuSeconds();
-        work();
-        times.push_back(CpuSeconds() - start);
-    }
-    return Median(times);
-}
 
 // Orders of one item with price, tax and shipping rows, the withheld tax that
 // cancels the tax, commission and closing fee (eight rows each); every tenth

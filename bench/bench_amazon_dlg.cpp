@@ -14,6 +14,7 @@
 #include "controls/dm_edit.h"
 #include "controls/report_ctrl.h"
 #include "dialogs/amazon_dlg.h"
+#include "helpers/measure.h"
 #include "helpers/main_dialog_without_host.h"
 #include "sales/reconciliation.h"
 #include "sales/sale_numbering.h"
@@ -50,19 +51,6 @@ CVerkaufData Sale(int i) {
     sale.m_strKonto = QStringLiteral("8400");
     sale.m_strBuchungstext = QStringLiteral("Bestellung %1").arg(i / 2); // two products per sale
     return sale;
-}
-
-// CPU time of this thread.
-double CpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double CpuSecondsOf(const std::function<void()>& work) {
-    const double start = CpuSeconds();
-    work();
-    return CpuSeconds() - start;
 }
 
 // The dialog as the program shows it, without a host, with the sales in its

@@ -4,6 +4,7 @@
 // saldino against fibulon on a private bus; the time runs from starting the
 // process to the X server mapping its first top-level window, which we see
 // as a MapNotify on the root window. Target: ratio <= 1.5.
+#include "helpers/measure.h"
 #include "support/private_bus.h"
 
 #include <QCoreApplication>
@@ -102,11 +103,6 @@ void BM_StartSaldino(benchmark::State& state) {
 
 BENCHMARK(BM_StartEmptyDialog)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartSaldino)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 } // namespace
 
