@@ -2,10 +2,9 @@
 
 namespace fibulon {
 
-BookingTextReader::BookingTextReader(QStringView text) : m_text(text), m_done(text.isEmpty()) {
-    // An empty text is no booking text at all, not one empty line.
-    m_malformed = text.isEmpty();
-}
+// An empty text is no booking text at all, not one empty line.
+BookingTextReader::BookingTextReader(QStringView text)
+    : m_text(text), m_malformed(text.isEmpty()) {}
 
 bool BookingTextReader::EndsField(qsizetype at) const {
     return at >= m_text.size() || m_text[at] == u';' || m_text[at] == u'\n';

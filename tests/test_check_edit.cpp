@@ -3,6 +3,7 @@
 // focus (queued re-focus, Cancel, two refusing fields, closing the dialog).
 #include "controls/check_edit.h"
 #include "controls/dm_edit.h"
+#include "support/case_name.h"
 #include "support/scripted_presenter.h"
 
 #include <QApplication>
@@ -99,13 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"thirteenth character beeps", "123456789012", false, "3", "123456789012", 1},
         TypingCase{"selection makes room", "123456789012", true, "5", "5", 0},
         TypingCase{"filter before limit", "123456789012", false, "a", "123456789012", 1}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseNameFromText());
 
 TEST_F(EditDialog, AccountFieldTakesDigitsWithoutLimit) {
     Focus(account);
@@ -190,13 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         ModifiedKeyCase{"ctrl letter is no typing", Qt::Key_K, u"k", Qt::ControlModifier, "", 0},
         ModifiedKeyCase{"ctrl shift letter is no typing", Qt::Key_K, u"K",
                         Qt::ControlModifier | Qt::ShiftModifier, "", 0}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseNameFromText());
 
 TEST_F(EditDialog, EditingShortcutsKeepWorking) {
     Focus(first);

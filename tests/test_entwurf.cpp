@@ -1,10 +1,12 @@
 // The draft file of unposted work: what is written comes back whole, and the
 // reader refuses everything it does not know instead of guessing.
 #include "sales/entwurf.h"
+#include "support/case_name.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -144,13 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"sale number too big", InFirstSale([](QJsonObject& s) { s.insert("verkaufNr", 3e9); })},
         DamageCase{"flag too big", InFirstSale([](QJsonObject& s) { s.insert("ohneAbschlussgebuehr", 1e10); })},
         DamageCase{"amount as number", InFirstSale([](QJsonObject& s) { s.insert("verkaufspreis", 20); })}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseNameFromText());
 
 TEST(Entwurf, TextThatIsNoDraftIsRefused) {
     const QByteArray written = WriteEntwurf(Example());

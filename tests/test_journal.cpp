@@ -187,6 +187,19 @@ protected:
             texts << Unescape(t.toObject()[QStringLiteral("tdescription")].toString());
         return texts;
     }
+    // Posts the bookings, then reads the journal with hledger: it passes the
+    // strict check and holds one transaction per booking, as posted.
+    void PostAndReadBack(const QList<Booking>& bookings, QJsonArray* transactions) {
+        for (const Booking& booking : bookings)
+            ASSERT_EQ(m_booking.PostBookingText(booking.Text()), 0) << booking.Text().toStdString();
+        EXPECT_TRUE(HledgerChecksStrictly(m_journal));
+        *transactions = HledgerPrintJson(m_journal);
+        ASSERT_EQ(transactions->size(), bookings.size());
+        for (qsizetype i = 0; i < bookings.size(); ++i) {
+            SCOPED_TRACE(bookings[i].mainText.toStdString());
+            ExpectTransaction(transactions->at(i).toObject(), bookings[i]);
+        }
+    }
     QStringList BatchMainTexts() const {
         QStringList texts;
         for (const PostedBooking& posted : m_bus.ListBookings())
@@ -248,17 +261,10 @@ TEST_F(Journal, OneTransactionPerBookingWithOneOrManySplitLinesAndAnyCircle) {
           {4971, QStringLiteral("-2,00"), QString()}},
          QStringLiteral(" "), 3, QStringLiteral("01.01.2010"), QStringLiteral("01.01.2010")},
     };
-    for (const Booking& booking : bookings)
-        ASSERT_EQ(m_booking.PostBookingText(booking.Text()), 0) << booking.Text().toStdString();
-
-    EXPECT_TRUE(HledgerChecksStrictly(m_journal));
-    const QJsonArray transactions = HledgerPrintJson(m_journal);
-    ASSERT_EQ(transactions.size(), bookings.size());
-    for (qsizetype i = 0; i < bookings.size(); ++i) {
-        SCOPED_TRACE(bookings[i].mainText.toStdString());
-        ExpectTransaction(transactions.at(i).toObject(), bookings[i]);
+    QJsonArray transactions;
+    ASSERT_NO_FATAL_FAILURE(PostAndReadBack(bookings, &transactions));
+    for (qsizetype i = 0; i < bookings.size(); ++i)
         EXPECT_EQ(Tag(transactions.at(i).toObject(), QStringLiteral("buchung")), QString::number(i + 1));
-    }
     // ledger reads the same file (it needs to be told about the decimal comma).
     const ToolRun ledger = RunTool(QStringLiteral("ledger"),
                                    {QStringLiteral("--decimal-comma"), QStringLiteral("-f"), m_journal,
@@ -299,15 +305,10 @@ TEST_F(Journal, TextsWithEveryAwkwardCharacterParseAndReadBackFaithfully) {
                           {3100, QStringLiteral("-2,00"), text}},
                          QStringLiteral("AZ"), number++});
     }
-    for (const Booking& booking : bookings)
-        ASSERT_EQ(m_booking.PostBookingText(booking.Text()), 0) << booking.Text().toStdString();
-
-    EXPECT_TRUE(HledgerChecksStrictly(m_journal));
-    const QJsonArray transactions = HledgerPrintJson(m_journal);
-    ASSERT_EQ(transactions.size(), bookings.size());
+    QJsonArray transactions;
+    ASSERT_NO_FATAL_FAILURE(PostAndReadBack(bookings, &transactions));
     for (qsizetype i = 0; i < bookings.size(); ++i) {
         SCOPED_TRACE(bookings[i].mainText.toStdString());
-        ExpectTransaction(transactions.at(i).toObject(), bookings[i]);
         // No tag from a text: only fibulon's own and the accounts' types.
         for (const QJsonValue& tag : transactions.at(i).toObject()[QStringLiteral("ttags")].toArray())
             EXPECT_TRUE(QStringList({QStringLiteral("belegkreis"), QStringLiteral("belegnummer"),

@@ -126,6 +126,27 @@ protected:
         }
     }
 
+    // saldino on the test display, with env for the rest (bus, folders).
+    bool StartOnDisplay(QProcess& saldino, QProcessEnvironment env, const QStringList& arguments) {
+        env.insert(QStringLiteral("DISPLAY"), s_display->Name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        saldino.setProcessEnvironment(env);
+        saldino.setStandardOutputFile(QProcess::nullDevice());
+        saldino.setStandardErrorFile(QProcess::nullDevice());
+        saldino.start(kSaldino, arguments);
+        return saldino.waitForStarted(kTimeoutMs);
+    }
+
+    // False when saldino did not end in time; it is killed then.
+    static bool WaitForEnd(QProcess& saldino) {
+        if (saldino.waitForFinished(kTimeoutMs))
+            return true;
+        saldino.kill();
+        saldino.waitForFinished(kTimeoutMs);
+        return false;
+    }
+
     // Height in pixels of a window.
     int WindowHeight(const QString& window) {
         const QString geometry =
@@ -163,16 +184,8 @@ TEST_P(SaldinoProgram, EndsWithTheExitCodeOfItsWay) {
                                   : HostState::RegisteredNotRunning));
         env = bus.ProcessEnvironment();
     }
-    env.insert(QStringLiteral("DISPLAY"), s_display->Name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-
     QProcess saldino;
-    saldino.setProcessEnvironment(env);
-    saldino.setStandardOutputFile(QProcess::nullDevice());
-    saldino.setStandardErrorFile(QProcess::nullDevice());
-    saldino.start(kSaldino, args.arguments);
-    ASSERT_TRUE(saldino.waitForStarted(kTimeoutMs));
+    ASSERT_TRUE(StartOnDisplay(saldino, env, args.arguments));
 
     const QStringList windows = WaitForWindows(saldino.processId());
     ASSERT_EQ(windows.size(), 1) << windows.join(u' ').toStdString();
@@ -191,12 +204,7 @@ TEST_P(SaldinoProgram, EndsWithTheExitCodeOfItsWay) {
         ASSERT_EQ(WaitForWindows(saldino.processId(), 2).size(), 2) << "no menu opened";
         PressKeys(way.keysInMenu);
     }
-    const bool finished = saldino.waitForFinished(kTimeoutMs);
-    if (!finished) {
-        saldino.kill();
-        saldino.waitForFinished(kTimeoutMs);
-    }
-    ASSERT_TRUE(finished) << "saldino did not end";
+    ASSERT_TRUE(WaitForEnd(saldino)) << "saldino did not end";
     EXPECT_EQ(saldino.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(saldino.exitCode(), way.exitCode);
     if (way.situation == Situation::HostRegisteredNotRunning) {
@@ -248,17 +256,8 @@ TEST_F(SaldinoProgram, ReportFileIsReadOnceTheDialogIsUp) {
         ASSERT_TRUE(report.open(QIODevice::WriteOnly));
         report.write("Das ist keine Abrechnung.\n");
     }
-    QProcessEnvironment env = bus.ProcessEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), s_display->Name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-
     QProcess saldino;
-    saldino.setProcessEnvironment(env);
-    saldino.setStandardOutputFile(QProcess::nullDevice());
-    saldino.setStandardErrorFile(QProcess::nullDevice());
-    saldino.start(kSaldino, {file});
-    ASSERT_TRUE(saldino.waitForStarted(kTimeoutMs));
+    ASSERT_TRUE(StartOnDisplay(saldino, bus.ProcessEnvironment(), {file}));
 
     // The dialog and, above it, the box.
     const QStringList windows = WaitForWindows(saldino.processId(), 2);
@@ -287,12 +286,7 @@ TEST_F(SaldinoProgram, ReportFileIsReadOnceTheDialogIsUp) {
     PressKeys({QStringLiteral("alt+space")});
     ASSERT_EQ(WaitForWindows(saldino.processId(), 2).size(), 2) << "no menu opened";
     PressKeys({QStringLiteral("Down"), QStringLiteral("Return")});
-    const bool finished = saldino.waitForFinished(kTimeoutMs);
-    if (!finished) {
-        saldino.kill();
-        saldino.waitForFinished(kTimeoutMs);
-    }
-    ASSERT_TRUE(finished) << "saldino did not end";
+    ASSERT_TRUE(WaitForEnd(saldino)) << "saldino did not end";
     EXPECT_EQ(saldino.exitCode(), 0);
 }
 

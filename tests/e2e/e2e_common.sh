@@ -136,3 +136,30 @@ Ich_bin_Powerseller=0
 Erlöskonto/Debitor=8400
 Vorauswahl_Produktkategorie_0=Bücher|1,01|15,00|3,00|0
 INI
+
+# --- The host's batch -----------------------------------------------------------
+# The one booking both runs post (the sale "Bestellung 1" of 23,00 in circle
+# AZ) must be fibulon's whole batch. The date picker shows the day saldino
+# started, the host's field 2 is the posting day: either may have passed
+# midnight during the run, so each may be the start day or today.
+expect_the_one_booking() {
+    local start_day=$1 end_day listing matched=0 booking_day posting_day
+    step="batch"
+    end_day=$(date +%d.%m.%Y)
+    listing=$("$fibulon" --data "$tmp/data" --list) || fail "fibulon --list scheitert"
+    expected() {
+        printf 'Buchung 1: Belegkreis "AZ", Belegnummer 1, 3 Zeilen\n'
+        printf '%s;%s;"AZ";1;"Amazon Auszahlung";16,86;1200;0;0;"";"";"EUR"\n' "$1" "$2"
+        printf ';;"";;"Bestellung 1";23,00;;8400;0;"";"";"EUR"\n'
+        printf ';;"";;"Gebühren Amazon";-6,14;;3100;0;"";"";"EUR"\n'
+    }
+    for booking_day in "$start_day" "$end_day"; do
+        for posting_day in "$start_day" "$end_day"; do
+            [ "$listing" = "$(expected "$booking_day" "$posting_day")" ] && matched=1
+        done
+    done
+    if ((matched == 0)); then
+        printf -- '--- erwartet:\n%s\n--- gebucht:\n%s\n' "$(expected "$start_day" "$end_day")" "$listing" >&2
+        fail "der Buchungsstapel stimmt nicht"
+    fi
+}

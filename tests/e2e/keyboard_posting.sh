@@ -114,26 +114,5 @@ saldino_status=$?
 set -e
 ((saldino_status == 0)) || fail "saldino endet mit Exit-Code $saldino_status"
 
-# --- The host's batch -----------------------------------------------------------
-step="batch"
-end_day=$(date +%d.%m.%Y)
-listing=$("$fibulon" --data "$tmp/data" --list) || fail "fibulon --list scheitert"
-expected() {
-    printf 'Buchung 1: Belegkreis "AZ", Belegnummer 1, 3 Zeilen\n'
-    printf '%s;%s;"AZ";1;"Amazon Auszahlung";16,86;1200;0;0;"";"";"EUR"\n' "$1" "$2"
-    printf ';;"";;"Bestellung 1";23,00;;8400;0;"";"";"EUR"\n'
-    printf ';;"";;"Gebühren Amazon";-6,14;;3100;0;"";"";"EUR"\n'
-}
-# The date picker shows the start day, the host's field 2 is the posting day:
-# either may have passed midnight during the run.
-matched=0
-for booking_day in "$start_day" "$end_day"; do
-    for posting_day in "$start_day" "$end_day"; do
-        [ "$listing" = "$(expected "$booking_day" "$posting_day")" ] && matched=1
-    done
-done
-if ((matched == 0)); then
-    printf -- '--- erwartet:\n%s\n--- gebucht:\n%s\n' "$(expected "$start_day" "$end_day")" "$listing" >&2
-    fail "der Buchungsstapel stimmt nicht"
-fi
+expect_the_one_booking "$start_day"
 log "gebucht wie erwartet"
