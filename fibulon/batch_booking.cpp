@@ -1,57 +1,39 @@
 #include "batch_booking.h"
 
 #include "booking_text.h"
-
-#include <limits>
+#include "booking_text_reader.h"
 
 namespace fibulon {
-namespace {
-
-// Field positions as the booking text counts them, from 0.
-enum Field { kBookingDate = 0, kEntryDate = 1, kCircle = 2, kNumber = 3, kText = 4,
-             kAmount = 5, kMoneyAccount = 6, kAccount = 7, kFieldCount = 12 };
-
-std::optional<qint32> ReadAccount(const QString& text) {
-    const auto value = ParseInteger(text);
-    if (!value || *value <= 0 || *value > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return static_cast<qint32>(*value);
-}
-
-} // namespace
 
 std::optional<BatchBooking> ReadBatchBooking(qint64 id, const QString& text) {
-    const auto lines = SplitBookingText(text);
-    if (!lines || lines->size() < 2)
+    if (!IsWellFormedBookingText(text))
         return std::nullopt;
-    for (const QStringList& line : *lines) {
-        if (line.size() != kFieldCount)
-            return std::nullopt;
-    }
-    const QStringList& header = lines->constFirst();
+    BookingTextReader reader(text);
+    BookingTextReader::Fields header;
+    reader.NextLine(header);
     BatchBooking booking;
     booking.id = id;
-    const auto bookingDate = ParseBookingDate(header.at(kBookingDate));
-    const auto entryDate = ParseBookingDate(header.at(kEntryDate));
-    const auto number = ParseInteger(header.at(kNumber));
-    const auto payout = ParseAmountCents(header.at(kAmount));
-    const auto money = ReadAccount(header.at(kMoneyAccount));
+    const auto bookingDate = ParseBookingDate(header[kBookingDateField]);
+    const auto entryDate = ParseBookingDate(header[kEntryDateField]);
+    const auto number = ParseInteger(header[kNumberField]);
+    const auto payout = ParseAmountCents(header[kAmountField]);
+    const auto money = ParseAccountNumber(header[kMoneyAccountField]);
     if (!bookingDate || !entryDate || !number || !payout || !money)
         return std::nullopt;
     booking.bookingDate = *bookingDate;
     booking.entryDate = *entryDate;
-    booking.documentCircle = header.at(kCircle).trimmed();
+    booking.documentCircle = header[kCircleField].trimmed().toString();
     booking.documentNumber = *number;
-    booking.mainText = header.at(kText);
+    booking.mainText = header[kTextField].toString();
     booking.moneyAccount = *money;
     booking.payoutCents = *payout;
-    for (qsizetype i = 1; i < lines->size(); ++i) {
-        const QStringList& line = lines->at(i);
-        const auto amount = ParseAmountCents(line.at(kAmount));
-        const auto account = ReadAccount(line.at(kAccount));
+    BookingTextReader::Fields line;
+    while (reader.NextLine(line)) {
+        const auto amount = ParseAmountCents(line[kAmountField]);
+        const auto account = ParseAccountNumber(line[kAccountField]);
         if (!amount || !account)
             return std::nullopt;
-        booking.lines.append({*account, *amount, line.at(kText)});
+        booking.lines.append({*account, *amount, line[kTextField].toString()});
     }
     return booking;
 }

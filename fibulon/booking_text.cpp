@@ -2,6 +2,8 @@
 
 #include "booking_text_reader.h"
 
+#include <limits>
+
 namespace fibulon {
 namespace {
 
@@ -24,6 +26,25 @@ std::optional<QList<QStringList>> SplitBookingText(const QString& text) {
     if (reader.Malformed())
         return std::nullopt;
     return lines;
+}
+
+bool IsWellFormedBookingText(QStringView text) {
+    BookingTextReader reader(text);
+    BookingTextReader::Fields fields;
+    qsizetype lines = 0;
+    while (reader.NextLine(fields)) {
+        if (fields.size() != kBookingFieldCount)
+            return false;
+        ++lines;
+    }
+    return !reader.Malformed() && lines >= 2;
+}
+
+std::optional<qint32> ParseAccountNumber(QStringView text) {
+    const auto value = ParseInteger(text);
+    if (!value || *value <= 0 || *value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(*value);
 }
 
 std::optional<qint64> ParseAmountCents(QStringView text) {

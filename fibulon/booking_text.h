@@ -18,6 +18,28 @@ namespace fibulon {
 // empty.
 std::optional<QList<QStringList>> SplitBookingText(const QString& text);
 
+// The fields of a line of a booking text, counted from 0. The header line
+// carries the dates, circle, number, main text, payout and money account;
+// the other lines text, amount and account.
+enum BookingField {
+    kBookingDateField = 0,
+    kEntryDateField = 1,
+    kCircleField = 2,
+    kNumberField = 3,
+    kTextField = 4,
+    kAmountField = 5,
+    kMoneyAccountField = 6,
+    kAccountField = 7,
+    kCurrencyField = 11,
+    kBookingFieldCount = 12,
+};
+
+// Whether every line has its twelve fields and a line follows the header.
+bool IsWellFormedBookingText(QStringView text);
+
+// An account number: a plain decimal integer above 0 that fits 32 bits.
+std::optional<qint32> ParseAccountNumber(QStringView text);
+
 // An amount in German text form ("1.234,50", "-10,59", "27,9", ",5") in
 // cents, exactly: points between digits are thousands points, at most two
 // decimals that are not zero. Nothing for any other text.

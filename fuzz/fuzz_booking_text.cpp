@@ -6,7 +6,8 @@
 // - an accepted text has at least two lines of exactly twelve fields, known
 //   accounts, a booking date in the booking year, and its header amount
 //   equals the sum of the other amounts to the cent; what is handed on for
-//   storing is exactly those lines;
+//   storing is exactly those lines, and the read-back the journal and the
+//   DATEV export start from (ReadBatchBooking) finds the same lines;
 // - a refused text hands nothing on (no lines, no circle, no number) and
 //   says why with one of the known error numbers;
 // - splitting: fields written back quoted split into the same lines;
@@ -14,6 +15,7 @@
 //   same cents.
 #include "fuzz_check.h"
 
+#include "batch_booking.h"
 #include "booking_check.h"
 #include "booking_text.h"
 #include "books.h"
@@ -121,6 +123,16 @@ void CheckAccepted(const QString& text, const fibulon::BookingCheck& check,
     FUZZ_CHECK(date && date->year() == TheBooks().BookingYear(), details);
     FUZZ_CHECK(check.booking.documentCircle == lines->at(0)[2], details);
     FUZZ_CHECK(check.booking.documentNumber >= 0, details);
+    // The journal and the DATEV export read an accepted booking back.
+    const auto batch = fibulon::ReadBatchBooking(1, text);
+    FUZZ_CHECK(batch && batch->lines.size() + 1 == check.booking.lines.size() &&
+                   batch->payoutCents == check.booking.lines[0].amountCents,
+               details);
+    for (qsizetype i = 0; i < batch->lines.size(); ++i)
+        FUZZ_CHECK(batch->lines[i].amountCents == check.booking.lines[i + 1].amountCents &&
+                       batch->lines[i].account == check.booking.lines[i + 1].account &&
+                       batch->lines[i].text == check.booking.lines[i + 1].text,
+                   details);
 }
 
 } // namespace
