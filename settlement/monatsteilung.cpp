@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -15,10 +16,32 @@ QString Betrag(qint64 cents) {
     return CLDString::FormatAmount(static_cast<double>(cents) / 100.0);
 }
 
+int Ziffer(QChar c) {
+    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1;
+}
+
+// "yyyy-MM" read by hand: a format parse per row cost more than the rest of
+// splitting a large settlement. Anything else is no month.
+QDate MonatAusText(const QString& text) {
+    if (text.size() != 7 || text[4] != u'-')
+        return {};
+    int jahr = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int z = Ziffer(text[i]);
+        if (z < 0)
+            return {};
+        jahr = jahr * 10 + z;
+    }
+    const int zehner = Ziffer(text[5]);
+    const int einer = Ziffer(text[6]);
+    if (zehner < 0 || einer < 0)
+        return {};
+    return QDate(jahr, zehner * 10 + einer, 1); // invalid for month 0 or 13..99
+}
+
 QDate MonatDes(const CVerkaufData& verkauf, const QDate& buchungsdatum) {
-    const QDate monat = QDate::fromString(verkauf.m_strMonat, QStringLiteral("yyyy-MM"));
-    const QDate datum = monat.isValid() ? monat : buchungsdatum;
-    return QDate(datum.year(), datum.month(), 1);
+    const QDate monat = MonatAusText(verkauf.m_strMonat);
+    return monat.isValid() ? monat : QDate(buchungsdatum.year(), buchungsdatum.month(), 1);
 }
 
 // A line of the last part that carries an earlier part's amount from the
@@ -35,6 +58,38 @@ CVerkaufData Uebertrag(const QString& abrechnungsId, const CBuchungsTeil& teil, 
     verkauf.m_strBuchungstext = QStringLiteral("Übertrag Amazon-Abrechnung %1 aus %2")
                                     .arg(abrechnungsId, teil.m_dateMonat.toString(QStringLiteral("MM.yyyy")));
     return verkauf;
+}
+
+// The sales of each month in list order, months in date order. Rows of one
+// month are booked as one booking on the booking date, as without a split.
+// Across a month end, the booking date's month closes the settlement even
+// when none of its rows is dated in it: the payout arrives then, and the
+// last month of rows keeps its own date.
+// Each month's list is sized before it is filled, with room for the transit
+// lines of the last part: copying a large settlement's rows into growing
+// lists cost more than the rest of the split.
+QMap<QDate, QList<CVerkaufData>> VerkaeufeNachMonaten(const CMonatsteilungEingabe& e) {
+    const QList<CVerkaufData>& verkaeufe = e.m_arrVerkaeufe;
+    std::vector<QDate> monatDerZeile;
+    monatDerZeile.reserve(static_cast<size_t>(verkaeufe.size()));
+    QMap<QDate, qsizetype> anzahl;
+    for (const CVerkaufData& verkauf : verkaeufe) {
+        monatDerZeile.push_back(MonatDes(verkauf, e.m_dateBuchungsdatum));
+        ++anzahl[monatDerZeile.back()];
+    }
+    QMap<QDate, QList<CVerkaufData>> monate;
+    if (anzahl.size() == 1)
+        monate.insert(anzahl.firstKey(), verkaeufe);
+    if (anzahl.size() < 2)
+        return monate;
+    const QDate letzterMonat(e.m_dateBuchungsdatum.year(), e.m_dateBuchungsdatum.month(), 1);
+    if (anzahl.lastKey() < letzterMonat)
+        anzahl.insert(letzterMonat, 0);
+    for (auto it = anzahl.cbegin(); it != anzahl.cend(); ++it)
+        monate[it.key()].reserve(it.value() + anzahl.size());
+    for (qsizetype i = 0; i < verkaeufe.size(); ++i)
+        monate[monatDerZeile[static_cast<size_t>(i)]].append(verkaeufe[i]);
+    return monate;
 }
 
 } // namespace
@@ -80,29 +135,19 @@ QList<CBuchungsTeil> CMonatsteilung::TeileDerBuchung(const QList<CVerkaufData>& 
 }
 
 QList<CBuchungsTeil> CMonatsteilung::Teile(const CMonatsteilungEingabe& e) {
-    // The sales of each month in list order, months in date order.
-    QMap<QDate, QList<CVerkaufData>> monate;
-    for (const CVerkaufData& verkauf : e.m_arrVerkaeufe)
-        monate[MonatDes(verkauf, e.m_dateBuchungsdatum)].append(verkauf);
-    // Rows of one month are booked as one booking on the booking date, as
-    // without a split. Across a month end, the booking date's month closes
-    // the settlement even when none of its rows is dated in it: the payout
-    // arrives then, and the last month of rows keeps its own date.
-    const QDate letzterMonat(e.m_dateBuchungsdatum.year(), e.m_dateBuchungsdatum.month(), 1);
-    if (monate.size() >= 2 && monate.lastKey() < letzterMonat)
-        monate[letzterMonat];
+    QMap<QDate, QList<CVerkaufData>> monate = VerkaeufeNachMonaten(e);
 
     QList<CBuchungsTeil> teile;
     const int anzahl = static_cast<int>(monate.size());
     const double ust = e.m_ldUStLuxemburg.GetValue();
     qint64 fruehereGebuehren = 0;
     int nummer = 0;
-    for (auto it = monate.cbegin(); it != monate.cend(); ++it) {
+    for (auto it = monate.begin(); it != monate.end(); ++it) {
         CBuchungsTeil teil;
         teil.m_nTeil = ++nummer;
         teil.m_nTeile = anzahl;
         teil.m_dateMonat = it.key();
-        teil.m_arrVerkaeufe = it.value();
+        teil.m_arrVerkaeufe = std::move(it.value());
         BookingHeader& kopf = teil.m_kopf;
         kopf.gegenkonto = e.m_nGegenkonto;
         kopf.hauptbuchungstext =
