@@ -119,6 +119,7 @@ qint64 DateNumber(QDate date) {
 BookingStore::BookingStore() = default;
 
 BookingStore::~BookingStore() {
+    m_checkpointer.Stop();
     // Statements first: a connection with statements left does not close.
     m_lineStatements.reset();
     sqlite3_close(m_db);
@@ -164,6 +165,7 @@ bool BookingStore::Open(const QString& dataFolder, Mode mode, QString* error) {
                 .arg(path, QString::fromUtf8(sqlite3_errmsg(m_db)));
         return false;
     }
+    m_checkpointer.Start(m_db, path);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "booking_check.h"
+#include "wal_checkpointer.h"
 
 #include <QDate>
 #include <QList>
@@ -104,6 +105,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::unique_ptr<LineStatements> m_lineStatements;
+    WalCheckpointer m_checkpointer;
     bool m_killWhileStoring = false;
 };
 

@@ -11,9 +11,12 @@
 #include <QDBusPendingCall>
 #include <QDBusMessage>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +154,34 @@ TEST_F(Fibulon, StoresBookingsOfAnyLengthWithEveryLine) {
     EXPECT_EQ(m_bus.CheckData(), QStringLiteral("ok\n"));
 }
 
+// The write-ahead log is copied back into the database while bookings keep
+// coming, off the thread that answers the calls: the log stays about the
+// size at which a copy is due, the database file takes the bookings in, and
+// nothing is lost on the way.
+TEST_F(Fibulon, WriteAheadLogIsCopiedBackAsBookingsComeIn) {
+    QStringList lines{QString()};
+    for (int i = 0; i < 1000; ++i)
+        lines << kSplit1;
+    lines[0] = Replace(kHeader, "27,90", QStringLiteral("23000,00"));
+    const QString text = Text(lines);
+    const QString database = m_bus.DataFolder() + QStringLiteral("/fibulon.sqlite");
+    const qint64 before = QFileInfo(database).size();
+    constexpr int kBookings = 120; // a few thousand pages of log
+    for (int i = 0; i < kBookings; ++i)
+        ASSERT_EQ(m_booking.PostBookingText(text), 0) << i;
+    // The last copy may still be under way.
+    QElapsedTimer clock;
+    clock.start();
+    while (QFileInfo(database).size() - before < 8 * 1024 * 1024 && clock.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_GE(QFileInfo(database).size() - before, 8 * 1024 * 1024);
+    const qint64 pageSize = 4096;
+    EXPECT_LT(QFileInfo(database + QStringLiteral("-wal")).size(), 2500 * pageSize)
+        << "the log grows without being copied back";
+    EXPECT_EQ(m_bus.ListBookings().size(), kBookings);
+    EXPECT_EQ(m_bus.CheckData(), QStringLiteral("ok\n"));
+}
+
 TEST_F(Fibulon, ErrorTextsComeFromTheBooksOrAreBuiltIn) {
     EXPECT_EQ(m_document.GetErrorText(5), QStringLiteral("Soll und Haben stimmen nicht überein."));
     EXPECT_EQ(m_document.GetErrorText(4), QStringLiteral("Die Buchung enthält ein unbekanntes Konto."));
@@ -215,7 +246,7 @@ TEST_F(Fibulon, TakesTheBookingTextTheModuleBuilds) {
     header.summeGebuehren = QStringLiteral("8,70");
     header.gegenkonto = 3100;
     const QString text = CBookingText::Build(
-        header, {sale("20,00", "Bestellung \"Sommer\"; 1", 1), sale("20,00", "x", 2)},
+        header, QList<CVerkaufData>{sale("20,00", "Bestellung \"Sommer\"; 1", 1), sale("20,00", "x", 2)},
         CLDString(QStringLiteral("15,00")));
 
     EXPECT_EQ(m_booking.PostBookingText(text), 0) << text.toStdString();
