@@ -21,6 +21,9 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -93,6 +96,10 @@ bool Post(const SplitBookingInput& input) {
 // checked once, then each part with its own number, text, post and commit.
 // Target: the split <= 1.3 times the one booking.
 constexpr double kSplitTarget = 1.3;
+// The split's extra costs are a few milliseconds of round trips and syncs,
+// which a shared machine's noise can match in a single round: enough rounds
+// that the sums settle.
+constexpr int kSplitRounds = 40;
 SplitBookingInput g_settlement;
 QList<CBuchungsTeil> g_parts;
 
@@ -117,14 +124,21 @@ bool PostParts(const SplitBookingInput& input, const QList<CBuchungsTeil>& parts
     CMonatsteilung::Pruefangaben(parts, QStringLiteral("1000"), checked);
     if (CSplitBookingChecks(g_document, g_booking).Run(checked) != CSplitBookingChecks::Result::Passed)
         return false;
-    for (const CBuchungsTeil& part : parts) {
-        BookingHeader header = part.m_kopf;
+    std::optional<qint32> next;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        BookingHeader header = parts[i].m_kopf;
         header.heute = QDate::currentDate();
         header.belegkreis = QStringLiteral("AZ");
-        header.belegnummer = g_booking.GetNextDocumentNumber(header.belegkreis);
-        if (g_booking.PostBookingText(CBookingText::Build(header, part.m_arrVerkaeufe, kVat)) != 0)
+        header.belegnummer = next ? *next : g_booking.GetNextDocumentNumber(header.belegkreis);
+        if (g_booking.PostBookingText(CBookingText::Build(header, parts[i].m_arrVerkaeufe, kVat)) != 0)
             return false;
-        g_booking.CommitDocumentNumber(header.belegkreis);
+        // Between two parts the commit and the next part's number share one
+        // exchange, as in the posting.
+        if (i + 1 < parts.size())
+            next = HostBookingInterface::DocumentNumberOf(
+                g_booking.CommitDocumentNumberAndGetNext(header.belegkreis).next);
+        else
+            g_booking.CommitDocumentNumber(header.belegkreis);
     }
     return true;
 }
@@ -191,23 +205,39 @@ void PrintRatio(const char* name, double ratio, double target = kTarget) {
 }
 
 // One booking and the split alternately, the parts computed per click as the
-// dialog computes them.
-Interleaved SplitRatios(int rounds) {
-    double one = 0, split = 0;
-    double bestOne = std::numeric_limits<double>::max(), bestSplit = bestOne;
+// dialog computes them. Besides the sum and the best round, the median round
+// of each side: every thousand pages of log the host copies them into its
+// database, and the disk's work for it delays the commit that comes next.
+// Each round writes the same pages, so in every cycle that delay falls into
+// the same round of the same side, here the split's: the sum charges that
+// side with all of it, the median shows a typical click.
+struct SplitFigures {
+    double sumRatio;
+    double bestRatio;
+    double medianRatio;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+SplitFigures SplitRatios(int rounds) {
+    std::vector<double> one, split;
     for (int i = 0; i < rounds; ++i) {
         auto start = std::chrono::steady_clock::now();
         Post(g_settlement);
-        const double oneNs = NanosecondsSince(start);
+        one.push_back(NanosecondsSince(start));
         start = std::chrono::steady_clock::now();
         PostParts(g_settlement, PartsOf(g_settlement));
-        const double splitNs = NanosecondsSince(start);
-        one += oneNs;
-        split += splitNs;
-        bestOne = std::min(bestOne, oneNs);
-        bestSplit = std::min(bestSplit, splitNs);
+        split.push_back(NanosecondsSince(start));
     }
-    return {split / one, bestSplit / bestOne};
+    const auto sum = [](const std::vector<double>& values) {
+        return std::accumulate(values.begin(), values.end(), 0.0);
+    };
+    return {sum(split) / sum(one), *std::min_element(split.begin(), split.end()) / *std::min_element(one.begin(), one.end()),
+            Median(split) / Median(one)};
 }
 
 BENCHMARK(BM_Posting1Sale)->Iterations(5)->Repetitions(5)->Unit(benchmark::kMillisecond);
@@ -247,8 +277,9 @@ int main(int argc, char** argv) {
         const Interleaved interleaved = InterleavedRatios(25);
         PrintRatio("posting_1000_sales_vs_1_interleaved", interleaved.sumRatio);
         PrintRatio("posting_1000_sales_vs_1_interleaved_best", interleaved.bestRatio);
-        const Interleaved split = SplitRatios(15);
+        const SplitFigures split = SplitRatios(kSplitRounds);
         PrintRatio("posting_split_in_2_months_vs_1_booking_interleaved", split.sumRatio, kSplitTarget);
         PrintRatio("posting_split_in_2_months_vs_1_booking_interleaved_best", split.bestRatio, kSplitTarget);
+        PrintRatio("posting_split_in_2_months_vs_1_booking_interleaved_median", split.medianRatio, kSplitTarget);
     });
 }

@@ -6,6 +6,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
 
 namespace platform {
 namespace {
@@ -87,16 +88,49 @@ void CDispatchDriver::ReleaseDispatch() {
     m_objectPath.clear();
 }
 
-QVariantList CDispatchDriver::Invoke(int dispId, const QVariantList& args) const {
-    if (!IsAttached())
-        return {};
+QDBusMessage CDispatchDriver::InvokeMessage(int dispId, const QVariantList& args) const {
     QDBusMessage call =
         QDBusMessage::createMethodCall(m_service, m_objectPath, kAutomationInterface, kInvokeMethod);
     call.setArguments({QVariant::fromValue(dispId), QVariant::fromValue(args)});
     call.setAutoStartService(false);
+    return call;
+}
+
+QVariantList CDispatchDriver::Invoke(int dispId, const QVariantList& args) const {
+    if (!IsAttached())
+        return {};
     // Block, not BlockWithGui: the module waits for its host without running
     // other handlers in between, as a synchronous automation call does.
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
+    return ReplyValues(m_bus.call(InvokeMessage(dispId, args), QDBus::Block, m_timeoutMs), dispId);
+}
+
+const QVariantList& CDispatchDriver::Answer::Reply() const {
+    if (error)
+        throw *error;
+    return reply;
+}
+
+QList<CDispatchDriver::Answer> CDispatchDriver::InvokeAll(const QList<Call>& calls) const {
+    QList<Answer> answers(calls.size());
+    if (!IsAttached())
+        return answers;
+    QList<QDBusPendingCall> pending;
+    pending.reserve(calls.size());
+    for (const Call& call : calls)
+        pending.append(m_bus.asyncCall(InvokeMessage(call.dispId, call.args), m_timeoutMs));
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        // Blocks the thread as Invoke does, without running other handlers.
+        pending[i].waitForFinished();
+        try {
+            answers[i].reply = ReplyValues(pending[i].reply(), calls[i].dispId);
+        } catch (const AutomationError& error) {
+            answers[i].error = error;
+        }
+    }
+    return answers;
+}
+
+QVariantList CDispatchDriver::ReplyValues(const QDBusMessage& reply, int dispId) {
     switch (reply.type()) {
     case QDBusMessage::ReplyMessage:
         return ReadReply(reply, dispId);
@@ -137,6 +171,14 @@ QDBusObjectPath CDispatchDriver::InvokeObject(int dispId, const QVariantList& ar
 
 qint16 CDispatchDriver::ShortAt(const QVariantList& reply, int index, int dispId) {
     return ValueAt<qint16>(reply, index, dispId);
+}
+
+qint32 CDispatchDriver::LongAt(const QVariantList& reply, int index, int dispId) {
+    return ValueAt<qint32>(reply, index, dispId);
+}
+
+bool CDispatchDriver::BoolAt(const QVariantList& reply, int index, int dispId) {
+    return ValueAt<bool>(reply, index, dispId);
 }
 
 QString CDispatchDriver::TextAt(const QVariantList& reply, int index, int dispId) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/automation_error.h"
 #include "platform/host_bus.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QString>
 #include <QVariantList>
+
+#include <optional>
 
 namespace platform {
 
@@ -59,6 +63,25 @@ public:
     // Calls the operation; the reply list has at least the return value.
     QVariantList Invoke(int dispId, const QVariantList& args = {}) const;
 
+    // One call of InvokeAll and what became of it: the reply list as Invoke
+    // returns it, or the error Invoke would have thrown.
+    struct Call {
+        int dispId = 0;
+        QVariantList args;
+    };
+    struct Answer {
+        QVariantList reply;
+        std::optional<AutomationError> error;
+        // The reply, or the error thrown.
+        const QVariantList& Reply() const;
+    };
+    // Sends all calls before waiting for the first answer, for calls that do
+    // not depend on each other's answers: the host takes them one after the
+    // other in this order, exactly as if they were made one by one, but the
+    // round trips to it overlap. Each call gets its own answer, so one
+    // failed call does not hide what became of the others.
+    QList<Answer> InvokeAll(const QList<Call>& calls) const;
+
 protected:
     // Invoke, then the return value checked for its type.
     qint16 InvokeShort(int dispId, const QVariantList& args = {}) const;
@@ -70,6 +93,8 @@ protected:
     // Typed reading of one reply element; throws AutomationError (BadReply)
     // when the element is missing or of another type.
     static qint16 ShortAt(const QVariantList& reply, int index, int dispId);
+    static qint32 LongAt(const QVariantList& reply, int index, int dispId);
+    static bool BoolAt(const QVariantList& reply, int index, int dispId);
     static QString TextAt(const QVariantList& reply, int index, int dispId);
 
     static QVariant Short(qint16 value) { return QVariant::fromValue(value); }
@@ -77,6 +102,10 @@ protected:
     static QVariant Text(const QString& value) { return QVariant::fromValue(value); }
 
 private:
+    QDBusMessage InvokeMessage(int dispId, const QVariantList& args) const;
+    // The values of a reply to Invoke, or the error it stands for.
+    static QVariantList ReplyValues(const QDBusMessage& reply, int dispId);
+
     QDBusConnection m_bus{QString()};
     QString m_service;
     QString m_objectPath;

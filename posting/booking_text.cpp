@@ -44,11 +44,11 @@ QString HeaderLine(const BookingHeader& h) {
 
 } // namespace
 
-std::vector<int> CBookingText::GroupNumbers(const QList<CVerkaufData>& sales) {
+std::vector<int> CBookingText::GroupNumbers(const CVerkaufsZeilen& sales) {
     return GroupNumbers(sales, {});
 }
 
-std::vector<int> CBookingText::GroupNumbers(const QList<CVerkaufData>& sales,
+std::vector<int> CBookingText::GroupNumbers(const CVerkaufsZeilen& sales,
                                             const std::vector<COssAngaben>& oss) {
     const bool withOss = oss.size() == static_cast<std::size_t>(sales.size());
     std::vector<int> groups;
@@ -71,7 +71,7 @@ std::vector<int> CBookingText::GroupNumbers(const QList<CVerkaufData>& sales,
     return groups;
 }
 
-std::vector<COssAngaben> CBookingText::OssAngaben(const QList<CVerkaufData>& sales) {
+std::vector<COssAngaben> CBookingText::OssAngaben(const CVerkaufsZeilen& sales) {
     std::vector<COssAngaben> oss;
     for (qsizetype i = 0; i < sales.size(); ++i) {
         const CVerkaufData& sale = sales[i];
@@ -115,12 +115,12 @@ void CBookingText::AppendQuoted(QString& out, const QString& text) {
 //
 // The running sum of a group is kept as a CLDString would keep it: each new
 // value rounded to cents when stored, its text made from the value as set.
-QString CBookingText::Build(const BookingHeader& header, const QList<CVerkaufData>& sales,
+QString CBookingText::Build(const BookingHeader& header, const CVerkaufsZeilen& sales,
                             const CLDString& vatPercent) {
     return Build(header, sales, vatPercent, {});
 }
 
-QString CBookingText::Build(const BookingHeader& header, const QList<CVerkaufData>& sales,
+QString CBookingText::Build(const BookingHeader& header, const CVerkaufsZeilen& sales,
                             const CLDString& vatPercent, const std::vector<COssAngaben>& oss) {
     const bool withOss = oss.size() == static_cast<std::size_t>(sales.size());
     constexpr qsizetype kUsualLineLength = 64;

@@ -2,6 +2,7 @@
 
 #include "money/ldstring.h"
 #include "sales/verkauf_data.h"
+#include "sales/verkaufs_zeilen.h"
 
 #include <QDate>
 #include <QList>
@@ -41,23 +42,23 @@ struct COssAngaben {
 class CBookingText {
 public:
     // Group number (from 1) of every sale, in array order.
-    static std::vector<int> GroupNumbers(const QList<CVerkaufData>& sales);
+    static std::vector<int> GroupNumbers(const CVerkaufsZeilen& sales);
     // The same, where a change of the OSS fields also starts a new group
     // (two items of one order at different rates are two lines); oss is
     // empty or has one entry per sale.
-    static std::vector<int> GroupNumbers(const QList<CVerkaufData>& sales,
+    static std::vector<int> GroupNumbers(const CVerkaufsZeilen& sales,
                                          const std::vector<COssAngaben>& oss);
 
-    static QString Build(const BookingHeader& header, const QList<CVerkaufData>& sales,
+    static QString Build(const BookingHeader& header, const CVerkaufsZeilen& sales,
                          const CLDString& vatPercent);
     // The OSS fields of each sale from its VAT treatment; empty when no sale
     // is an OSS sale, so that a list without one (a typed list always) is
     // built exactly as without them.
-    static std::vector<COssAngaben> OssAngaben(const QList<CVerkaufData>& sales);
+    static std::vector<COssAngaben> OssAngaben(const CVerkaufsZeilen& sales);
     // With the OSS fields of each sale (empty, or one per sale); a group's
     // line carries those of its last sale. Without any it is the text above,
     // byte for byte.
-    static QString Build(const BookingHeader& header, const QList<CVerkaufData>& sales,
+    static QString Build(const BookingHeader& header, const CVerkaufsZeilen& sales,
                          const CLDString& vatPercent, const std::vector<COssAngaben>& oss);
 
     // A text field between double quotes. An embedded '"' is doubled, so that

@@ -3,6 +3,7 @@
 #include "posting/host_booking_interface.h"
 
 #include <QHash>
+#include <QList>
 
 #include <optional>
 
@@ -14,7 +15,8 @@
 // next click asks afresh.
 //
 // Questions reach the host in the order they are asked here, so the calls
-// the host sees are the uncached sequence with the repeats left out.
+// the host sees are the uncached sequence with the repeats left out; only
+// AskTogether asks ahead.
 class CHostAccountCache {
 public:
     explicit CHostAccountCache(const HostBookingInterface& booking) : m_booking(booking) {}
@@ -24,10 +26,21 @@ public:
     // result 0 when the out-parameters are filled.
     HostAccountInfo GetAccountInfo(qint32 account);
 
+    // Asks about these accounts ahead, in two rounds of questions sent at
+    // once: whether each exists, then the information of those that do.
+    // The answers (or the errors of their calls) wait until they are read,
+    // so a check reads them in its own order and stops where it always
+    // did; the host may only have been asked about an account after a
+    // refused one.
+    void AskTogether(const QList<qint32>& accounts);
+
 private:
     struct Answers {
         std::optional<qint16> exists;
         std::optional<HostAccountInfo> info;
+        // A call asked ahead that failed: thrown when its answer is read.
+        std::optional<platform::AutomationError> existsError;
+        std::optional<platform::AutomationError> infoError;
     };
 
     const HostBookingInterface& m_booking;

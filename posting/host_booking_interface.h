@@ -49,4 +49,27 @@ public:
     qint16 PostBookingText(const QString& bookingText) const;
     // Moves the circle on to its next number.
     bool CommitDocumentNumber(const QString& documentCircle) const;
+
+    // The same questions about several accounts, sent at once (InvokeAll):
+    // one answer per account in order. An answer is read with
+    // AccountExistsOf or AccountInfoOf, which throw its error.
+    QList<Answer> AccountExistsAll(const QList<qint32>& accounts) const;
+    QList<Answer> GetAccountInfoAll(const QList<qint32>& accounts) const;
+    static qint16 AccountExistsOf(const Answer& answer);
+    static HostAccountInfo AccountInfoOf(const Answer& answer);
+
+    // CommitDocumentNumber and then GetNextDocumentNumber of the same circle,
+    // sent at once: the host moves the circle on and then names the number
+    // after it, one round trip instead of two between two bookings.
+    struct CommitAndNext {
+        Answer committed; // read with CommittedOf
+        Answer next;      // read with DocumentNumberOf
+    };
+    CommitAndNext CommitDocumentNumberAndGetNext(const QString& documentCircle) const;
+    static bool CommittedOf(const Answer& answer);
+    static qint32 DocumentNumberOf(const Answer& answer);
+
+private:
+    static QVariantList AccountInfoArguments(qint32 account);
+    static HostAccountInfo AccountInfoOfReply(const QVariantList& reply);
 };

@@ -44,6 +44,10 @@ CSplitBookingChecks::Result CSplitBookingChecks::Run(const SplitBookingInput& in
     if (!CheckSaleAccounts(accounts, input.sales, listAccountWarning))
         return Result::Refused;
     ShowWarnings(feeAccountWarning, listAccountWarning, input.gegenkonto);
+    // A settlement split by month has two money accounts: asked about
+    // together, the transit account costs no round trips of its own.
+    if (!input.uebertragskonto.isEmpty())
+        accounts.AskTogether({AccountNumber(input.geldkonto), AccountNumber(input.uebertragskonto)});
     if (!CheckMoneyAccount(accounts, input.geldkonto))
         return Result::Refused;
     // The earlier parts book their payout on the transit account as on a money account.

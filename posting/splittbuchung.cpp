@@ -50,9 +50,10 @@ CSplittbuchung::Ergebnis CSplittbuchung::Pruefen(const SplitBookingInput& input)
 }
 
 CSplittbuchung::Ergebnis CSplittbuchung::Senden(BookingHeader kopf,
-                                                const QList<CVerkaufData>& sales,
-                                                const CLDString& vatPercent) {
-    kopf.belegnummer = m_booking.GetNextDocumentNumber(kopf.belegkreis);
+                                                const CVerkaufsZeilen& sales,
+                                                const CLDString& vatPercent,
+                                                std::optional<qint32> belegnummer) {
+    kopf.belegnummer = belegnummer ? *belegnummer : m_booking.GetNextDocumentNumber(kopf.belegkreis);
     m_kopf = kopf;
     // An imported OSS sale carries its country and rate to the host.
     const QString text =
@@ -81,17 +82,37 @@ void CSplittbuchung::BelegnummerWeiterzaehlen(const QString& belegkreis, bool me
     try {
         m_booking.CommitDocumentNumber(belegkreis);
     } catch (const platform::AutomationError& error) {
-        platform::MessageBox(
-            QStringLiteral("Die Buchung wurde in das Buchhaltungsprogramm eingestellt, aber die "
-                           "Belegnummer des Belegkreises '%1' konnte nicht weitergezählt "
-                           "werden.\n\n%2\n\nBitte prüfen Sie die Belegnummern im "
-                           "Buchhaltungsprogramm.")
-                .arg(belegkreis.trimmed(), error.Text()));
+        MeldeNichtWeitergezaehlt(belegkreis, error);
         return;
     }
     if (melden)
         platform::MessageBox(
             QStringLiteral("Buchung wurde in das Buchhaltungsprogramm eingestellt."));
+}
+
+std::optional<qint32> CSplittbuchung::BelegnummerWeiterzaehlenUndNaechste(const QString& belegkreis) {
+    const HostBookingInterface::CommitAndNext antworten = m_booking.CommitDocumentNumberAndGetNext(belegkreis);
+    try {
+        HostBookingInterface::CommittedOf(antworten.committed);
+    } catch (const platform::AutomationError& error) {
+        MeldeNichtWeitergezaehlt(belegkreis, error);
+        return std::nullopt;
+    }
+    try {
+        return HostBookingInterface::DocumentNumberOf(antworten.next);
+    } catch (const platform::AutomationError&) {
+        return std::nullopt;
+    }
+}
+
+void CSplittbuchung::MeldeNichtWeitergezaehlt(const QString& belegkreis,
+                                              const platform::AutomationError& error) {
+    platform::MessageBox(
+        QStringLiteral("Die Buchung wurde in das Buchhaltungsprogramm eingestellt, aber die "
+                       "Belegnummer des Belegkreises '%1' konnte nicht weitergezählt "
+                       "werden.\n\n%2\n\nBitte prüfen Sie die Belegnummern im "
+                       "Buchhaltungsprogramm.")
+            .arg(belegkreis.trimmed(), error.Text()));
 }
 
 bool CSplittbuchung::ConfirmPostingAgain() const {

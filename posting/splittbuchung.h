@@ -10,6 +10,9 @@
 
 class HostDocument;
 class HostBookingInterface;
+namespace platform {
+class AutomationError;
+}
 
 // One click on the posting button, up to the host's answer: the checks, the
 // document number, the whole booking text handed over in one call, and what
@@ -41,14 +44,20 @@ public:
     // that are all checked before the first is posted. Pruefen gives Bereit
     // when the booking may go; Senden posts one booking of these sales.
     Ergebnis Pruefen(const SplitBookingInput& input);
-    Ergebnis Senden(BookingHeader kopf, const QList<CVerkaufData>& sales,
-                    const CLDString& vatPercent);
+    // belegnummer: the number BelegnummerWeiterzaehlenUndNaechste named;
+    // without it the host is asked here.
+    Ergebnis Senden(BookingHeader kopf, const CVerkaufsZeilen& sales,
+                    const CLDString& vatPercent, std::optional<qint32> belegnummer = std::nullopt);
     // The header of the last booking handed to the host.
     const BookingHeader& Kopf() const { return m_kopf; }
 
     // After Gebucht: advances the circle's number and says so. A failure here
     // cannot undo the booking, so it is reported and the posting still counts.
     void BelegnummerWeiterzaehlen(const QString& belegkreis, bool melden = true);
+    // The same without a message of success, between two bookings of one
+    // settlement: the next booking's number is asked in the same exchange.
+    // Empty when that question failed; the next Senden asks again.
+    std::optional<qint32> BelegnummerWeiterzaehlenUndNaechste(const QString& belegkreis);
 
     // A posting whose call broke off after the host may have received it
     // (no answer, or the host died during the call). Until a posting
@@ -58,6 +67,8 @@ public:
 
 private:
     bool ConfirmPostingAgain() const;
+    static void MeldeNichtWeitergezaehlt(const QString& belegkreis,
+                                         const platform::AutomationError& error);
     std::optional<qint16> PostBookingText(const QString& text);
 
     HostDocument& m_document;

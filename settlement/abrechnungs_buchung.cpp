@@ -93,6 +93,7 @@ CSplittbuchung::Ergebnis CAbrechnungsBuchung::TeileBuchen(CSplittbuchung& buchun
         if (!offen.contains(nummer))
             gebucht.append(nummer);
     QStringList belege;
+    std::optional<qint32> naechsteBelegnummer;
     for (const CBuchungsTeil& teil : teile) {
         if (gebucht.contains(teil.m_nTeil))
             continue;
@@ -117,7 +118,8 @@ CSplittbuchung::Ergebnis CAbrechnungsBuchung::TeileBuchen(CSplittbuchung& buchun
         };
         CSplittbuchung::Ergebnis ergebnis;
         try {
-            ergebnis = buchung.Senden(kopf, teil.m_arrVerkaeufe, vatPercent);
+            ergebnis = buchung.Senden(kopf, teil.m_arrVerkaeufe, vatPercent,
+                                      std::exchange(naechsteBelegnummer, std::nullopt));
         } catch (const platform::AutomationError&) {
             // The host failed or vanished: its own message comes from the
             // error boundary, after this one says what is in the books.
@@ -138,7 +140,10 @@ CSplittbuchung::Ergebnis CAbrechnungsBuchung::TeileBuchen(CSplittbuchung& buchun
         gebucht.append(teil.m_nTeil);
         std::sort(gebucht.begin(), gebucht.end());
         belege << QStringLiteral("Teil %1: Belegnummer %2").arg(teil.m_nTeil).arg(gesendet.belegnummer);
-        buchung.BelegnummerWeiterzaehlen(belegkreis, false);
+        if (gebucht.size() < anzahl)
+            naechsteBelegnummer = buchung.BelegnummerWeiterzaehlenUndNaechste(belegkreis);
+        else
+            buchung.BelegnummerWeiterzaehlen(belegkreis, false);
     }
     platform::MessageBox(QStringLiteral("Die Abrechnung %1 wurde nach Monaten in %2 Buchungen in das "
                                         "Buchhaltungsprogramm eingestellt.\n\n%3")

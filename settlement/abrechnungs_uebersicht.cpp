@@ -92,7 +92,7 @@ private:
 // The lines of one booking, grouped as CBookingText::Build groups them.
 void TeilAuswerten(const CBuchungsTeil& teil, const CLDString& vatPercent,
                    const CImportKonten& konten, CUebersichtsTeil& ziel) {
-    const QList<CVerkaufData>& sales = teil.m_arrVerkaeufe;
+    const CVerkaufsZeilen& sales = teil.m_arrVerkaeufe;
     // The last part ends with one carried line per earlier part.
     const qsizetype uebertraege = teil.m_nTeil == teil.m_nTeile ? teil.m_nTeile - 1 : 0;
     const std::vector<int> groups =

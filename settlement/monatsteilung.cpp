@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -60,35 +59,20 @@ CVerkaufData Uebertrag(const QString& abrechnungsId, const CBuchungsTeil& teil, 
     return verkauf;
 }
 
-// The sales of each month in list order, months in date order. Rows of one
-// month are booked as one booking on the booking date, as without a split.
-// Across a month end, the booking date's month closes the settlement even
-// when none of its rows is dated in it: the payout arrives then, and the
-// last month of rows keeps its own date.
-// Each month's list is sized before it is filled, with room for the transit
-// lines of the last part: copying a large settlement's rows into growing
-// lists cost more than the rest of the split.
-QMap<QDate, QList<CVerkaufData>> VerkaeufeNachMonaten(const CMonatsteilungEingabe& e) {
+// The rows of each month (indices into the list, in list order), months in
+// date order; no month for an empty list. Rows of one month are booked as
+// one booking on the booking date, as without a split. Across a month end,
+// the booking date's month closes the settlement even when none of its rows
+// is dated in it: the payout arrives then, and the last month of rows keeps
+// its own date.
+QMap<QDate, QList<qsizetype>> ZeilenNachMonaten(const CMonatsteilungEingabe& e) {
     const QList<CVerkaufData>& verkaeufe = e.m_arrVerkaeufe;
-    std::vector<QDate> monatDerZeile;
-    monatDerZeile.reserve(static_cast<size_t>(verkaeufe.size()));
-    QMap<QDate, qsizetype> anzahl;
-    for (const CVerkaufData& verkauf : verkaeufe) {
-        monatDerZeile.push_back(MonatDes(verkauf, e.m_dateBuchungsdatum));
-        ++anzahl[monatDerZeile.back()];
-    }
-    QMap<QDate, QList<CVerkaufData>> monate;
-    if (anzahl.size() == 1)
-        monate.insert(anzahl.firstKey(), verkaeufe);
-    if (anzahl.size() < 2)
-        return monate;
-    const QDate letzterMonat(e.m_dateBuchungsdatum.year(), e.m_dateBuchungsdatum.month(), 1);
-    if (anzahl.lastKey() < letzterMonat)
-        anzahl.insert(letzterMonat, 0);
-    for (auto it = anzahl.cbegin(); it != anzahl.cend(); ++it)
-        monate[it.key()].reserve(it.value() + anzahl.size());
+    QMap<QDate, QList<qsizetype>> monate;
     for (qsizetype i = 0; i < verkaeufe.size(); ++i)
-        monate[monatDerZeile[static_cast<size_t>(i)]].append(verkaeufe[i]);
+        monate[MonatDes(verkaeufe[i], e.m_dateBuchungsdatum)].append(i);
+    const QDate letzterMonat(e.m_dateBuchungsdatum.year(), e.m_dateBuchungsdatum.month(), 1);
+    if (monate.size() >= 2 && monate.lastKey() < letzterMonat)
+        monate[letzterMonat];
     return monate;
 }
 
@@ -135,19 +119,21 @@ QList<CBuchungsTeil> CMonatsteilung::TeileDerBuchung(const QList<CVerkaufData>& 
 }
 
 QList<CBuchungsTeil> CMonatsteilung::Teile(const CMonatsteilungEingabe& e) {
-    QMap<QDate, QList<CVerkaufData>> monate = VerkaeufeNachMonaten(e);
+    const QMap<QDate, QList<qsizetype>> monate = ZeilenNachMonaten(e);
 
     QList<CBuchungsTeil> teile;
     const int anzahl = static_cast<int>(monate.size());
     const double ust = e.m_ldUStLuxemburg.GetValue();
     qint64 fruehereGebuehren = 0;
     int nummer = 0;
-    for (auto it = monate.begin(); it != monate.end(); ++it) {
+    for (auto it = monate.cbegin(); it != monate.cend(); ++it) {
         CBuchungsTeil teil;
         teil.m_nTeil = ++nummer;
         teil.m_nTeile = anzahl;
         teil.m_dateMonat = it.key();
-        teil.m_arrVerkaeufe = std::move(it.value());
+        // The rows stay in the list; a part only names them.
+        teil.m_arrVerkaeufe = anzahl == 1 ? CVerkaufsZeilen(e.m_arrVerkaeufe)
+                                          : CVerkaufsZeilen(e.m_arrVerkaeufe, it.value(), {});
         BookingHeader& kopf = teil.m_kopf;
         kopf.gegenkonto = e.m_nGegenkonto;
         kopf.hauptbuchungstext =
@@ -179,12 +165,15 @@ QList<CBuchungsTeil> CMonatsteilung::Teile(const CMonatsteilungEingabe& e) {
             int nummer = 0;
             for (const CVerkaufData& verkauf : e.m_arrVerkaeufe)
                 nummer = std::max(nummer, verkauf.m_nVerkaufNr);
+            QList<CVerkaufData> uebertraege;
             for (const CBuchungsTeil& frueher : teile) {
                 CVerkaufData uebertrag =
                     Uebertrag(e.m_strAbrechnungsId, frueher, QString::number(e.m_nUebertragskonto));
                 uebertrag.m_nVerkaufNr = ++nummer;
-                teil.m_arrVerkaeufe.append(uebertrag);
+                uebertraege.append(uebertrag);
             }
+            if (!uebertraege.isEmpty())
+                teil.m_arrVerkaeufe = CVerkaufsZeilen(e.m_arrVerkaeufe, it.value(), uebertraege);
             kopf.buchungsdatum = e.m_dateBuchungsdatum;
             kopf.geldkonto = e.m_nGeldkonto;
             kopf.ueberwiesen = e.m_strUeberwiesen;

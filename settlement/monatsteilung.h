@@ -4,6 +4,7 @@
 #include "posting/booking_text.h"
 #include "posting/split_booking_checks.h"
 #include "sales/verkauf_data.h"
+#include "sales/verkaufs_zeilen.h"
 
 #include <QDate>
 #include <QList>
@@ -17,7 +18,7 @@ struct CBuchungsTeil {
     // Every header field but the document circle, its number and the day of
     // entry, which the posting fills in.
     BookingHeader m_kopf;
-    QList<CVerkaufData> m_arrVerkaeufe; // its rows; the last part adds one transit line per earlier part
+    CVerkaufsZeilen m_arrVerkaeufe; // its rows; the last part adds one transit line per earlier part
     qint64 m_nBetragCent = 0;           // what the part books on its money account
 
     // "1/2": how the register of posted settlements names the part.

@@ -8,6 +8,8 @@
 #include "dialogs/amazon_dlg.h"
 #include "dialogs/verkauf_dlg.h"
 #include "platform/widgets/date_picker.h"
+#include "posting/host_booking_interface.h"
+#include "posting/host_document.h"
 #include "resources/resource_ids.h"
 #include "sales/entwurf.h"
 #include "settlement/gebuchte_abrechnungen.h"
@@ -502,7 +504,25 @@ TEST_F(AbrechnungImport, SettlementAcrossAMonthEndIsBookedInItsMonths) {
     ASSERT_TRUE(dlg->AbrechnungEinlesen(WriteReport(ZweiMonate().Utf8())));
     ASSERT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
     dlg->m_comboBelegkreis->setCurrentIndex(dlg->m_comboBelegkreis->findText(QStringLiteral("AZ")));
+    ASSERT_TRUE(bus.ResetHostCallCounts());
     Post();
+    // Each account asked about once (8400, the reserve's and transit
+    // account 1360, 3106, 1200); part 2's number came with part 1's commit.
+    const struct {
+        const char* object;
+        int dispId;
+        int calls;
+    } expected[] = {
+        {"Booking", HostBookingInterface::kAccountExists, 4},
+        {"Booking", HostBookingInterface::kGetAccountInfo, 4},
+        {"Document", HostDocument::kGetBookingYear, 1},
+        {"Booking", HostBookingInterface::kGetNextDocumentNumber, 2},
+        {"Booking", HostBookingInterface::kPostBookingText, 2},
+        {"Booking", HostBookingInterface::kCommitDocumentNumber, 2},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(bus.HostCallCount(QString::fromLatin1(e.object), e.dispId), e.calls)
+            << e.object << "." << e.dispId;
     ASSERT_EQ(Meldungen(boxes).size(), 1);
     EXPECT_TRUE(Meldungen(boxes)[0].contains(QStringLiteral("in 2 Buchungen"))) << Meldungen(boxes)[0].toStdString();
     const auto bookings = bus.ListBookings();
@@ -559,6 +579,59 @@ TEST_F(AbrechnungImport, HostFailingAtPartTwoLeavesPartOneAndTheRetryPostsPartTw
     EXPECT_EQ(Fragen(boxes)[0].buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(bus.ListBookings().size(), 2);
 }
+
+// The transit account is checked as a money account before anything is
+// posted. It is asked about together with the money account, but the money
+// account is still the first one named.
+struct UebertragskontoCase {
+    const char* name;
+    std::function<void(BooksDescription&)> books;
+    const char* meldung;
+};
+
+class UebertragskontoPruefung : public AbrechnungImport,
+                                public ::testing::WithParamInterface<UebertragskontoCase> {};
+
+TEST_P(UebertragskontoPruefung, RefusesBeforeThePostingOfAnyPart) {
+    // Without the reserve row: 1360 is then only the transit account.
+    Report report = ZweiMonate();
+    report.rows.pop_back();
+    report.total = QStringLiteral("59,50");
+    BooksDescription books = BooksWithReserveAccount();
+    GetParam().books(books);
+    ASSERT_TRUE(bus.WriteBooks(books));
+    ASSERT_TRUE(bus.RestartHost());
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(WriteReport(report.Utf8())));
+    ASSERT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
+    dlg->m_comboBelegkreis->setCurrentIndex(dlg->m_comboBelegkreis->findText(QStringLiteral("AZ")));
+    Post();
+    EXPECT_EQ(Meldungen(boxes), QStringList{QString::fromUtf8(GetParam().meldung)});
+    EXPECT_TRUE(bus.ListBookings().isEmpty());
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 2);
+}
+
+void OhneKonto(BooksDescription& books, qint32 konto) {
+    books.accounts.removeIf([konto](const BooksAccount& a) { return a.number == konto; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UebertragskontoPruefung,
+    ::testing::Values(
+        UebertragskontoCase{"TransitAccountMissing", [](BooksDescription& b) { OhneKonto(b, 1360); },
+                            "Das Geldkonto '1360' existiert nicht!"},
+        UebertragskontoCase{"TransitAccountNoMoneyAccount",
+                            [](BooksDescription& b) {
+                                OhneKonto(b, 1360);
+                                b.accounts.append({1360, QStringLiteral("Geldtransit"), 2, 0, 0, 0});
+                            },
+                            "Das angegebene Geldkonto '1360' muss ein 'neutrales Finanzkonto' sein!"},
+        UebertragskontoCase{"MoneyAccountMissingIsNamedFirst",
+                            [](BooksDescription& b) {
+                                OhneKonto(b, 1200);
+                                OhneKonto(b, 1360);
+                            },
+                            "Das Geldkonto '1200' existiert nicht!"}),
+    [](const ::testing::TestParamInfo<UebertragskontoCase>& info) { return std::string(info.param.name); });
 
 // A settlement from December into January cannot go into one booking year:
 // nothing is posted, and the message names the part of the other year.

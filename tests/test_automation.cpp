@@ -125,6 +125,11 @@ TEST(EmptyDriver, EveryOperationDoesNothingAndGivesZeroOrEmpty) {
     EXPECT_EQ(booking.PostBookingText(QStringLiteral("x")), 0);
     EXPECT_FALSE(booking.CommitDocumentNumber(QStringLiteral("AZ")));
     EXPECT_TRUE(booking.Invoke(11, {1200}).isEmpty());
+    const HostBookingInterface::CommitAndNext together =
+        booking.CommitDocumentNumberAndGetNext(QStringLiteral("AZ"));
+    EXPECT_FALSE(HostBookingInterface::CommittedOf(together.committed));
+    EXPECT_EQ(HostBookingInterface::DocumentNumberOf(together.next), 0);
+    EXPECT_EQ(booking.AccountExistsAll({1200, 8400}).size(), 2);
 
     // The booking interface of an empty document stays empty too.
     EXPECT_FALSE(booking.AttachDispatch(document, document.GetBookingInterface()));
@@ -244,6 +249,47 @@ TEST_F(HostOperations, PostsTheWorkedExampleIntoTheBatch) {
     EXPECT_EQ(batch[0].documentNumber, 17);
     EXPECT_EQ(batch[0].text, text);
     EXPECT_TRUE(m_bus.HostOutput().contains(QStringLiteral("Belegnummer 17, 4 Zeilen, Betrag 27,90")));
+}
+
+// Calls sent together reach the host in their order and each gets its own
+// answer: the commit is taken before the number after it is named, and a
+// call the host refuses neither hides nor spoils the answers around it.
+TEST_F(HostOperations, CallsSentTogetherAreAnsweredInOrderEachOnItsOwn) {
+    const QString az = QStringLiteral("AZ");
+    const HostBookingInterface::CommitAndNext commitAndNext = m_booking.CommitDocumentNumberAndGetNext(az);
+    EXPECT_TRUE(HostBookingInterface::CommittedOf(commitAndNext.committed));
+    EXPECT_EQ(HostBookingInterface::DocumentNumberOf(commitAndNext.next), 18);
+    EXPECT_EQ(m_booking.GetNextDocumentNumber(az), 18);
+
+    const QList<HostBookingInterface::Answer> answers = m_booking.InvokeAll(
+        {{HostBookingInterface::kAccountExists, {qint32{1200}}},
+         {99, {}},
+         {HostBookingInterface::kAccountExists, {qint32{8999}}},
+         {HostBookingInterface::kGetAccountInfo, {qint32{1200}}}}); // out-parameters missing
+    ASSERT_EQ(answers.size(), 4);
+    EXPECT_NE(HostBookingInterface::AccountExistsOf(answers[0]), 0);
+    ASSERT_TRUE(answers[1].error.has_value());
+    EXPECT_EQ(answers[1].error->kind(), AutomationError::Kind::ErrorReply);
+    EXPECT_THROW(answers[1].Reply(), AutomationError);
+    EXPECT_EQ(HostBookingInterface::AccountExistsOf(answers[2]), 0);
+    EXPECT_THROW(HostBookingInterface::AccountInfoOf(answers[3]), AutomationError);
+
+    const QList<HostBookingInterface::Answer> infos = m_booking.GetAccountInfoAll({1200, 8999, 8400});
+    ASSERT_EQ(infos.size(), 3);
+    EXPECT_EQ(HostBookingInterface::AccountInfoOf(infos[0]).accountKind, 5);
+    EXPECT_NE(HostBookingInterface::AccountInfoOf(infos[1]).result, 0);
+    EXPECT_EQ(HostBookingInterface::AccountInfoOf(infos[2]).presetTaxRate, 19);
+}
+
+TEST_F(HostOperations, CallsSentTogetherToAGoneHostEachCarryTheError) {
+    ASSERT_TRUE(m_bus.KillHost());
+    const HostBookingInterface::CommitAndNext answers =
+        m_booking.CommitDocumentNumberAndGetNext(QStringLiteral("AZ"));
+    for (const HostBookingInterface::Answer* answer : {&answers.committed, &answers.next}) {
+        ASSERT_TRUE(answer->error.has_value());
+        EXPECT_EQ(answer->error->kind(), AutomationError::Kind::HostGone);
+    }
+    EXPECT_THROW(HostBookingInterface::CommittedOf(answers.committed), AutomationError);
 }
 
 // ---------------------------------------------------------------------------

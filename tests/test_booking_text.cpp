@@ -122,7 +122,7 @@ TEST(BookingText, LinesOfZeroAreLeftOut) {
 
     // Without fees the last split line is the last line, with no line feed after it.
     header.summeGebuehren = QStringLiteral("0,00");
-    const QString text = CBookingText::Build(header, {sales[0]}, CLDString(15.0));
+    const QString text = CBookingText::Build(header, QList<CVerkaufData>{sales[0]}, CLDString(15.0));
     EXPECT_TRUE(text.endsWith(QStringLiteral("\"EUR\""))) << qPrintable(text);
     EXPECT_EQ(text.count(u'\n'), 1);
 }
@@ -131,7 +131,7 @@ TEST(BookingText, NoCircleGivesQuotedEmptyField) {
     BookingHeader header = WorkedExampleHeader();
     header.belegkreis.clear();
     const QString text =
-        CBookingText::Build(header, {Sale("1,00", "8400", "x", 1)}, CLDString(0.0));
+        CBookingText::Build(header, QList<CVerkaufData>{Sale("1,00", "8400", "x", 1)}, CLDString(0.0));
     EXPECT_TRUE(text.startsWith(QStringLiteral("15.03.2010;16.03.2010;\"\";17;")));
 }
 
