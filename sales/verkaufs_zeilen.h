@@ -26,8 +26,6 @@ public:
             return m_dazu[i - Grundzeilen()];
         return m_bAuswahl ? m_liste[m_auswahl[i]] : m_liste[i];
     }
-    // The rows as a list of their own: a copy.
-    QList<CVerkaufData> Liste() const;
 
     class const_iterator {
     public:
