@@ -182,10 +182,32 @@ QString CAbrechnungsBuchung::FruehereBuchungen(const QString& abrechnungsId) {
     return zeilen.join(u'\n');
 }
 
+int CAbrechnungsBuchung::TeileOhneAlle(const QString& abrechnungsId) {
+    // "k/n" of the latest posting: the split it was last posted in.
+    int teile = 0;
+    for (const CGebuchteAbrechnung& eintrag : Register().Alle(abrechnungsId)) {
+        const qsizetype strich = eintrag.m_strTeil.indexOf(u'/');
+        teile = strich < 0 ? 0 : eintrag.m_strTeil.mid(strich + 1).toInt();
+    }
+    if (teile < 2 || GebuchteTeile(abrechnungsId, teile).size() >= teile)
+        return 0;
+    return teile;
+}
+
 QString CAbrechnungsBuchung::FrageVorDemEinlesen(const QString& abrechnungsId) {
     const QString frueher = FruehereBuchungen(abrechnungsId);
     if (frueher.isEmpty())
         return QString();
+    if (const int teile = TeileOhneAlle(abrechnungsId); teile > 0) {
+        const qsizetype gebucht = GebuchteTeile(abrechnungsId, teile).size();
+        return QStringLiteral("Von der Amazon-Abrechnung %1 %2 erst %3 von %4 Teilen gebucht:\n%5\n\n"
+                              "Soll sie eingelesen werden, um die übrigen Teile zu buchen? Ein Klick auf "
+                              "'Splittbuchung' bucht dann nur die fehlenden Teile.")
+            .arg(abrechnungsId, gebucht == 1 ? QStringLiteral("ist") : QStringLiteral("sind"))
+            .arg(gebucht)
+            .arg(teile)
+            .arg(frueher);
+    }
     return QStringLiteral("Die Amazon-Abrechnung %1 wurde bereits gebucht:\n%2\n\n"
                           "Soll sie trotzdem noch einmal eingelesen werden?")
         .arg(abrechnungsId, frueher);

@@ -25,7 +25,9 @@ public:
     explicit CAbrechnungsBuchung(QString registerPfad);
 
     // The question to ask before the settlement is read in again, empty when
-    // it was never posted. Its default answer is "Nein".
+    // it was never posted. Its default answer is "Nein". For a settlement
+    // split by month of which only some parts are in the books, it names
+    // them and offers to read it in for the rest.
     QString FrageVorDemEinlesen(const QString& abrechnungsId);
     // The question to ask before it is posted, on every path to the posting
     // (a second window, a restored draft, a re-import answered "Ja"): empty
@@ -86,6 +88,9 @@ private:
     QList<int> ZuBuchendeTeile(const QString& abrechnungsId, int teile);
     // Where and when each earlier posting of the settlement was booked, one per line.
     QString FruehereBuchungen(const QString& abrechnungsId);
+    // How many parts the settlement was split into when its parts in the
+    // register do not make it whole; 0 when it is whole or was never split.
+    int TeileOhneAlle(const QString& abrechnungsId);
 
     QString RegisterPfad() const;
 

@@ -633,6 +633,53 @@ INSTANTIATE_TEST_SUITE_P(
                             "Das Geldkonto '1200' existiert nicht!"}),
     [](const ::testing::TestParamInfo<UebertragskontoCase>& info) { return std::string(info.param.name); });
 
+// Read in again after only March got into the books: the question names the
+// part that is in and offers to read it in for the rest, No by default; read
+// in, the next click posts April alone.
+TEST_F(AbrechnungImport, ReimportOfAPartlyPostedSettlementOffersToPostTheRest) {
+    const QString path = WriteReport(ZweiMonate().Utf8());
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(path));
+    dlg->m_comboBelegkreis->setCurrentIndex(dlg->m_comboBelegkreis->findText(QStringLiteral("AZ")));
+    ASSERT_TRUE(bus.RestartHost({QStringLiteral("--kill-on-call"), QStringLiteral("23")}));
+    Post();
+    ASSERT_EQ(bus.ListBookings().size(), 1);
+    ASSERT_TRUE(bus.RestartHost({}));
+
+    boxes.clear();
+    boxes.AnswerNext(platform::IDNO);
+    EXPECT_FALSE(dlg->AbrechnungEinlesen(path));
+    ASSERT_EQ(Fragen(boxes).size(), 1u);
+    EXPECT_EQ(Fragen(boxes)[0].text,
+              QStringLiteral("Von der Amazon-Abrechnung 24681357902 ist erst 1 von 2 Teilen gebucht:\n"
+                             "- Teil 1/2: Buchungsdatum 31.03.2010, Belegkreis 'AZ', Belegnummer 17 "
+                             "(eingetragen am %1)\n\nSoll sie eingelesen werden, um die übrigen Teile zu "
+                             "buchen? Ein Klick auf 'Splittbuchung' bucht dann nur die fehlenden Teile.")
+                  .arg(Today()));
+    EXPECT_EQ(Fragen(boxes)[0].defaultButton, platform::DefaultButton::Second);
+
+    boxes.clear();
+    boxes.AnswerNext(platform::IDYES); // read it in for the rest
+    boxes.AnswerNext(platform::IDYES); // in place of the list left from the failed click
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(path));
+    dlg->m_comboBelegkreis->setCurrentIndex(dlg->m_comboBelegkreis->findText(QStringLiteral("AZ")));
+    boxes.clear();
+    Post();
+    const auto bookings = bus.ListBookings();
+    ASSERT_EQ(bookings.size(), 2) << Meldungen(boxes).join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(bookings[1].text.split(u'\n').mid(1), kApril);
+    CGebuchteAbrechnungen reg(CGebuchteAbrechnungen::StandardPfad());
+    ASSERT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen);
+    ASSERT_EQ(Teile(reg).size(), 2);
+    EXPECT_TRUE(Teile(reg)[1].startsWith(QStringLiteral("2/2:")));
+
+    // Whole now: reading it in again is the question of a posted settlement.
+    boxes.clear();
+    boxes.AnswerNext(platform::IDNO);
+    EXPECT_FALSE(dlg->AbrechnungEinlesen(path));
+    ASSERT_EQ(Fragen(boxes).size(), 1u);
+    EXPECT_TRUE(Fragen(boxes)[0].text.startsWith(QStringLiteral("Die Amazon-Abrechnung 24681357902 wurde bereits gebucht:")));
+}
+
 // A settlement from December into January cannot go into one booking year:
 // nothing is posted, and the message names the part of the other year.
 TEST_F(AbrechnungImport, PartsInTwoBookingYearsPostNothing) {
