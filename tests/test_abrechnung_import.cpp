@@ -286,7 +286,7 @@ TEST_F(AbrechnungImport, AListIsReplacedOnlyAfterYes) {
     boxes.AnswerNext(platform::IDNO);
     EXPECT_FALSE(dlg->AbrechnungEinlesen(path));
     ASSERT_EQ(Fragen(boxes).size(), 1u);
-    const platform::MessageRequest& question = Fragen(boxes)[0];
+    const platform::MessageRequest question = Fragen(boxes)[0];
     EXPECT_EQ(question.buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(question.defaultButton, platform::DefaultButton::Second);
     EXPECT_EQ(question.text, QStringLiteral("Die Liste enthält bereits einen Einzelverkauf. Sollen "
