@@ -63,12 +63,13 @@ public:
     // Calls the operation; the reply list has at least the return value.
     QVariantList Invoke(int dispId, const QVariantList& args = {}) const;
 
-    // One call of InvokeAll and what became of it: the reply list as Invoke
-    // returns it, or the error Invoke would have thrown.
+    // One call of InvokeAll,
     struct Call {
         int dispId = 0;
         QVariantList args;
     };
+    // and what became of it: the reply list as Invoke returns it, or the
+    // error Invoke would have thrown.
     struct Answer {
         QVariantList reply;
         std::optional<AutomationError> error;
