@@ -15,9 +15,12 @@ seconds=${2:-60}
 shift $(($# >= 2 ? 2 : 1))
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
+# Without names: every target in fuzz/, so that a new one is never left out.
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(fuzz_ldstring fuzz_dm_edit fuzz_ini_file fuzz_presets fuzz_booking_text fuzz_journal fuzz_entwurf
-             fuzz_abrechnungs_leser fuzz_gebuchte_abrechnungen)
+    for source in "$source_dir"/fuzz/fuzz_*.cpp; do
+        name=$(basename "$source" .cpp)
+        targets+=("$name")
+    done
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
