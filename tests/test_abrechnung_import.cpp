@@ -508,21 +508,14 @@ TEST_F(AbrechnungImport, SettlementAcrossAMonthEndIsBookedInItsMonths) {
     Post();
     // Each account asked about once (8400, the reserve's and transit
     // account 1360, 3106, 1200); part 2's number came with part 1's commit.
-    const struct {
-        const char* object;
-        int dispId;
-        int calls;
-    } expected[] = {
+    EXPECT_TRUE(bus.HostCallCountsAre({
         {"Booking", HostBookingInterface::kAccountExists, 4},
         {"Booking", HostBookingInterface::kGetAccountInfo, 4},
         {"Document", HostDocument::kGetBookingYear, 1},
         {"Booking", HostBookingInterface::kGetNextDocumentNumber, 2},
         {"Booking", HostBookingInterface::kPostBookingText, 2},
         {"Booking", HostBookingInterface::kCommitDocumentNumber, 2},
-    };
-    for (const auto& e : expected)
-        EXPECT_EQ(bus.HostCallCount(QString::fromLatin1(e.object), e.dispId), e.calls)
-            << e.object << "." << e.dispId;
+    }));
     ASSERT_EQ(Meldungen(boxes).size(), 1);
     EXPECT_TRUE(Meldungen(boxes)[0].contains(QStringLiteral("in 2 Buchungen"))) << Meldungen(boxes)[0].toStdString();
     const auto bookings = bus.ListBookings();

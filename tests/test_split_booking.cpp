@@ -444,11 +444,7 @@ TEST_F(SplitBookingTest, EachAccountIsAskedOncePerClick) {
     Post();
     EXPECT_EQ(boxes.texts(), (QStringList{kWarnungListenkonten, kGebucht}));
     ASSERT_EQ(bus.ListBookings().size(), 1);
-    const struct {
-        const char* object;
-        int dispId;
-        int calls;
-    } expected[] = {
+    EXPECT_TRUE(bus.HostCallCountsAre({
         {"Booking", HostBookingInterface::kAccountExists, 4},
         {"Booking", HostBookingInterface::kGetAccountInfo, 4},
         {"Document", HostDocument::kGetBookingYear, 1},
@@ -456,10 +452,7 @@ TEST_F(SplitBookingTest, EachAccountIsAskedOncePerClick) {
         {"Booking", HostBookingInterface::kPostBookingText, 1},
         {"Booking", HostBookingInterface::kCommitDocumentNumber, 1},
         {"Document", HostDocument::kGetErrorText, 0},
-    };
-    for (const auto& e : expected)
-        EXPECT_EQ(bus.HostCallCount(QString::fromLatin1(e.object), e.dispId), e.calls)
-            << e.object << "." << e.dispId;
+    }));
 }
 
 // The host lost account 8401 after the sales were entered. The first sale in

@@ -300,6 +300,23 @@ int PrivateBus::HostCallCount(const QString& objectName, int dispId) const {
     return reply.arguments().constFirst().toInt();
 }
 
+AssertionResult PrivateBus::HostCallCountsAre(std::initializer_list<ExpectedCalls> expected) const {
+    AssertionResult result = AssertionSuccess();
+    bool allAsExpected = true;
+    for (const ExpectedCalls& e : expected) {
+        const int calls = HostCallCount(QString::fromLatin1(e.objectName), e.dispId);
+        if (calls == e.calls)
+            continue;
+        if (allAsExpected)
+            result = AssertionFailure();
+        else
+            result << "; ";
+        allAsExpected = false;
+        result << e.objectName << "." << e.dispId << ": " << calls << " calls, expected " << e.calls;
+    }
+    return result;
+}
+
 bool PrivateBus::ResetHostCallCounts() const {
     return AskDiagnostics(Connection(), QStringLiteral("ResetCallCounts"), {}).type() ==
            QDBusMessage::ReplyMessage;

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -144,6 +145,13 @@ public:
     // -1 when the host cannot be asked.
     int HostCallCount(const QString& objectName, int dispId) const;
     bool ResetHostCallCounts() const;
+    // Every count as expected; the failure names each one that is not.
+    struct ExpectedCalls {
+        const char* objectName;
+        int dispId;
+        int calls;
+    };
+    ::testing::AssertionResult HostCallCountsAre(std::initializer_list<ExpectedCalls> expected) const;
 
     // The environment for a program started by a test (e.g. the saldino binary
     // in an end-to-end test): this bus as its session bus, HOME and the XDG
