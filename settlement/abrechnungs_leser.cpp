@@ -493,6 +493,38 @@ Fehlermeldung BetraegeUmrechnen(Lesevorgang& l) {
     return std::nullopt;
 }
 
+// The length of the valid UTF-8 sequence of two bytes or more at b (rest
+// bytes left), or 0. Exactly the decoder's rule: no overlong forms, no
+// surrogates, nothing above U+10FFFF; a looser test would find no stray byte
+// where the decoder found one.
+int LaengeDerUtf8Folge(const unsigned char* b, qsizetype rest) {
+    const unsigned char c = b[0];
+    int laenge = 0;
+    unsigned char zweitesVon = 0x80, zweitesBis = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        laenge = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        laenge = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        laenge = 4;
+    else
+        return 0;
+    if (c == 0xE0)
+        zweitesVon = 0xA0;
+    else if (c == 0xED)
+        zweitesBis = 0x9F;
+    else if (c == 0xF0)
+        zweitesVon = 0x90;
+    else if (c == 0xF4)
+        zweitesBis = 0x8F;
+    if (rest < laenge || b[1] < zweitesVon || b[1] > zweitesBis)
+        return 0;
+    for (int k = 2; k < laenge; ++k)
+        if ((b[k] & 0xC0) != 0x80)
+            return 0;
+    return laenge;
+}
+
 // Step 1. A report that is UTF-8 but for a stray byte (a line pasted from
 // elsewhere) stays UTF-8: read as Windows-1252 every umlaut of it would be
 // garbled. The byte becomes a replacement character and the warning names
@@ -514,11 +546,7 @@ QString TextDerDatei(const QByteArray& bytes, QString& warnung) {
             ++i;
             continue;
         }
-        const int laenge = b[i] >= 0xF0 && b[i] <= 0xF4 ? 4 : b[i] >= 0xE0 ? 3 : b[i] >= 0xC2 && b[i] < 0xE0 ? 2 : 0;
-        bool gueltig = laenge > 0 && i + laenge <= n;
-        for (int k = 1; gueltig && k < laenge; ++k)
-            gueltig = (b[i + k] & 0xC0) == 0x80;
-        if (gueltig) {
+        if (const int laenge = LaengeDerUtf8Folge(b + i, n - i); laenge > 0) {
             ++folgen;
             i += laenge;
             continue;
@@ -527,7 +555,7 @@ QString TextDerDatei(const QByteArray& bytes, QString& warnung) {
             ersteUngueltige = i;
         ++i;
     }
-    if (folgen == 0)
+    if (folgen == 0 || ersteUngueltige < 0)
         return platform::DecodeFileText(bytes);
     const qsizetype zeile = QByteArrayView(bytes).first(ersteUngueltige).count('\n') + 1;
     warnung = QStringLiteral("Die Datei ist in UTF-8 geschrieben, enthält aber in Zeile %1 ein Zeichen, "

@@ -213,18 +213,33 @@ TEST(AbrechnungsLeser, ReadsEachRowsMonthAndTheSettlementsDates) {
     }
 }
 
-// One stray byte in a UTF-8 file (a line pasted from elsewhere) keeps every
-// umlaut of the rest, and the warning names its line.
+// A stray byte or sequence in a UTF-8 file (a line pasted from elsewhere)
+// keeps every umlaut of the rest, and the warning names its line. Besides a
+// Windows-1252 byte, sequences that look like UTF-8 but that the decoder
+// refuses: the finding of the line must agree with the decoder.
 TEST(AbrechnungsLeser, StrayByteInUtf8IsNamedNotReadAsAnotherCodePage) {
-    Report report = SmallReport();
-    report.rows[0].description = QStringLiteral("Übergröße");
-    QByteArray bytes = report.Utf8();
-    const qsizetype line4 = bytes.indexOf("\n", bytes.indexOf("\n", bytes.indexOf("\n") + 1) + 1) + 1;
-    bytes.insert(bytes.indexOf('\t', line4), "\xE9"); // Windows-1252 e-acute in line 4
-    const CAbrechnungsLeser::Ergebnis result = CAbrechnungsLeser::Lesen(bytes);
-    ASSERT_TRUE(result.m_bGelesen) << qPrintable(result.m_strFehler);
-    EXPECT_TRUE(result.m_strWarnung.contains(QStringLiteral("Zeile 4"))) << qPrintable(result.m_strWarnung);
-    EXPECT_EQ(result.m_abrechnung.m_arrZeilen[0].m_strBeschreibung, QStringLiteral("Übergröße"));
+    const struct {
+        const char* what;
+        const char* bytes;
+    } cases[] = {
+        {"Windows-1252 e-acute", "\xE9"},
+        {"a lead byte above F4 before two continuation bytes", "\xFD\x8B\xBA"},
+        {"a surrogate", "\xED\xA0\x80"},
+        {"an overlong three-byte form", "\xE0\x80\x80"},
+        {"a code point above U+10FFFF", "\xF4\x90\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Report report = SmallReport();
+        report.rows[0].description = QStringLiteral("Übergröße");
+        QByteArray bytes = report.Utf8();
+        const qsizetype line4 = bytes.indexOf("\n", bytes.indexOf("\n", bytes.indexOf("\n") + 1) + 1) + 1;
+        bytes.insert(bytes.indexOf('\t', line4), c.bytes);
+        const CAbrechnungsLeser::Ergebnis result = CAbrechnungsLeser::Lesen(bytes);
+        ASSERT_TRUE(result.m_bGelesen) << qPrintable(result.m_strFehler);
+        EXPECT_TRUE(result.m_strWarnung.contains(QStringLiteral("Zeile 4"))) << qPrintable(result.m_strWarnung);
+        EXPECT_EQ(result.m_abrechnung.m_arrZeilen[0].m_strBeschreibung, QStringLiteral("Übergröße"));
+    }
     // Without any UTF-8 in it, a file is Windows-1252 as before, without a word.
     Report alt = SmallReport();
     alt.rows[0].description = QStringLiteral("Übergröße");
