@@ -152,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (check.errorNumber == fibulon::kOk) {
         CheckAccepted(text, check, lines);
     } else {
-        FUZZ_CHECK(check.errorNumber > fibulon::kOk && check.errorNumber < fibulon::kErrorStorage,
+        // Storage is the one error a check cannot give: it writes nothing.
+        FUZZ_CHECK(check.errorNumber > fibulon::kOk && check.errorNumber <= fibulon::kErrorTax &&
+                       check.errorNumber != fibulon::kErrorStorage,
                    fuzz::Shown(text) + QStringLiteral(": error %1").arg(check.errorNumber));
         FUZZ_CHECK(check.booking.lines.isEmpty() && check.booking.documentCircle.isEmpty() &&
                        check.booking.documentNumber == 0,

@@ -48,7 +48,9 @@ bool HasPastedMarks(const QString& text) {
 
 // Made of nothing but the pieces of a pasted amount, so that every
 // character either is part of the amount or plainly none of it.
+// The rule drops ASCII blanks first, so "EU R" is a euro code too.
 bool OnlyAmountPieces(QString text) {
+    text.remove(u' ');
     text.remove(QStringLiteral("EUR"), Qt::CaseInsensitive);
     for (QChar c : text) {
         if (!(c.isDigit() && c.unicode() < 0x80) && c != u',' && c != u'-' && c != u'.' &&
@@ -90,9 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    (again ? fuzz::Shown(*again) : QStringLiteral("refused")));
 
     const double after = CLDString::ParseAmount(shown);
-    if (!HasPastedMarks(text)) {
-        QString typed = text;
-        typed.remove(u' ');
+    QString typed = text;
+    typed.remove(u' ');
+    if (!HasPastedMarks(typed)) {
         const double before = CLDString::ParseAmount(typed);
         FUZZ_CHECK(fuzz::SameNumber(before, after),
                    details + QStringLiteral(": ") + fuzz::Shown(before) +
