@@ -20,7 +20,7 @@ struct CImportKonten {
     QString m_strKlaerungskonto = QStringLiteral("1590"); // rows of a kind nobody mapped
     // The revenue accounts by VAT treatment; none: the two accounts above
     // for domestic 19 % and the settings' defaults for the others.
-    std::optional<CUStKonten> m_ustKonten;
+    std::optional<CUStKonten> m_ustKonten = {};
 };
 
 // What the mapping found besides the sales.

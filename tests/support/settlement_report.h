@@ -32,9 +32,10 @@ struct Row {
     QString amountType;  // amount-type
     QString description; // amount-description
     QString amount;      // EU form
-    QString marketplace; // marketplace-name; empty: Amazon.de for an order's rows
-    QString sku;
-    QDate posted;        // posted-date; invalid: the settlement's end
+    // Left out by most rows: defaults, so that a row can be written as its first six fields.
+    QString marketplace = {}; // marketplace-name; empty: Amazon.de for an order's rows
+    QString sku = {};
+    QDate posted = {};        // posted-date; invalid: the settlement's end
 };
 
 enum class Style { EU, US };
