@@ -61,13 +61,14 @@ CGebuchteAbrechnungen CAbrechnungsBuchung::Register() {
 }
 
 QList<int> CAbrechnungsBuchung::GebuchteTeile(const QString& abrechnungsId, int teile) {
+    return GebuchteTeile(Register().Alle(abrechnungsId), teile);
+}
+
+QList<int> CAbrechnungsBuchung::GebuchteTeile(const QList<CGebuchteAbrechnung>& eintraege, int teile) {
     QList<int> gebucht;
-    const QString von = QStringLiteral("/%1").arg(teile);
-    for (const CGebuchteAbrechnung& eintrag : Register().Alle(abrechnungsId)) {
-        if (!eintrag.m_strTeil.endsWith(von))
-            continue;
-        const int teil = eintrag.m_strTeil.chopped(von.size()).toInt();
-        if (teil >= 1 && teil <= teile && !gebucht.contains(teil))
+    for (const CGebuchteAbrechnung& eintrag : eintraege) {
+        const int teil = eintrag.Teil();
+        if (eintrag.Teile() == teile && teil >= 1 && teil <= teile && !gebucht.contains(teil))
             gebucht.append(teil);
     }
     std::sort(gebucht.begin(), gebucht.end());
@@ -164,9 +165,9 @@ QString CAbrechnungsBuchung::RegisterMeldung() {
         .arg(RegisterPfad(), QFileInfo(RegisterPfad()).fileName() + QStringLiteral(".beschädigt"));
 }
 
-QString CAbrechnungsBuchung::FruehereBuchungen(const QString& abrechnungsId) {
+QString CAbrechnungsBuchung::FruehereBuchungen(const QList<CGebuchteAbrechnung>& eintraege) {
     QStringList zeilen;
-    for (const CGebuchteAbrechnung& gebucht : Register().Alle(abrechnungsId)) {
+    for (const CGebuchteAbrechnung& gebucht : eintraege) {
         const QString beleg = gebucht.m_strBelegkreis.trimmed().isEmpty()
                                   ? QStringLiteral("ohne Belegkreis, Belegnummer %1").arg(gebucht.m_nBelegnummer)
                                   : QStringLiteral("Belegkreis '%1', Belegnummer %2")
@@ -182,24 +183,21 @@ QString CAbrechnungsBuchung::FruehereBuchungen(const QString& abrechnungsId) {
     return zeilen.join(u'\n');
 }
 
-int CAbrechnungsBuchung::TeileOhneAlle(const QString& abrechnungsId) {
-    // "k/n" of the latest posting: the split it was last posted in.
-    int teile = 0;
-    for (const CGebuchteAbrechnung& eintrag : Register().Alle(abrechnungsId)) {
-        const qsizetype strich = eintrag.m_strTeil.indexOf(u'/');
-        teile = strich < 0 ? 0 : eintrag.m_strTeil.mid(strich + 1).toInt();
-    }
-    if (teile < 2 || GebuchteTeile(abrechnungsId, teile).size() >= teile)
+int CAbrechnungsBuchung::TeileOhneAlle(const QList<CGebuchteAbrechnung>& eintraege) {
+    // The split the latest posting was part of.
+    const int teile = eintraege.isEmpty() ? 0 : eintraege.constLast().Teile();
+    if (teile < 2 || GebuchteTeile(eintraege, teile).size() >= teile)
         return 0;
     return teile;
 }
 
 QString CAbrechnungsBuchung::FrageVorDemEinlesen(const QString& abrechnungsId) {
-    const QString frueher = FruehereBuchungen(abrechnungsId);
+    const QList<CGebuchteAbrechnung> eintraege = Register().Alle(abrechnungsId);
+    const QString frueher = FruehereBuchungen(eintraege);
     if (frueher.isEmpty())
         return QString();
-    if (const int teile = TeileOhneAlle(abrechnungsId); teile > 0) {
-        const qsizetype gebucht = GebuchteTeile(abrechnungsId, teile).size();
+    if (const int teile = TeileOhneAlle(eintraege); teile > 0) {
+        const qsizetype gebucht = GebuchteTeile(eintraege, teile).size();
         return QStringLiteral("Von der Amazon-Abrechnung %1 %2 erst %3 von %4 Teilen gebucht:\n%5\n\n"
                               "Soll sie eingelesen werden, um die übrigen Teile zu buchen? Ein Klick auf "
                               "'Splittbuchung' bucht dann nur die fehlenden Teile.")
@@ -214,12 +212,13 @@ QString CAbrechnungsBuchung::FrageVorDemEinlesen(const QString& abrechnungsId) {
 }
 
 QString CAbrechnungsBuchung::FrageVorDemBuchen(const QString& abrechnungsId, qsizetype teile) {
+    const QList<CGebuchteAbrechnung> eintraege = Register().Alle(abrechnungsId);
     if (teile > 1) {
-        const qsizetype gebucht = GebuchteTeile(abrechnungsId, static_cast<int>(teile)).size();
+        const qsizetype gebucht = GebuchteTeile(eintraege, static_cast<int>(teile)).size();
         if (gebucht > 0 && gebucht < teile)
             return QString();
     }
-    const QString frueher = FruehereBuchungen(abrechnungsId);
+    const QString frueher = FruehereBuchungen(eintraege);
     if (frueher.isEmpty())
         return QString();
     return QStringLiteral("Die Amazon-Abrechnung %1 ist bereits im Buchungsstapel:\n%2\n\n"

@@ -86,11 +86,13 @@ private:
     CGebuchteAbrechnungen Register();
     // The parts to post: those not in the books, or all when all are.
     QList<int> ZuBuchendeTeile(const QString& abrechnungsId, int teile);
+    // The same for the register's entries of one settlement, read once per question.
+    static QList<int> GebuchteTeile(const QList<CGebuchteAbrechnung>& eintraege, int teile);
     // Where and when each earlier posting of the settlement was booked, one per line.
-    QString FruehereBuchungen(const QString& abrechnungsId);
+    static QString FruehereBuchungen(const QList<CGebuchteAbrechnung>& eintraege);
     // How many parts the settlement was split into when its parts in the
     // register do not make it whole; 0 when it is whole or was never split.
-    int TeileOhneAlle(const QString& abrechnungsId);
+    static int TeileOhneAlle(const QList<CGebuchteAbrechnung>& eintraege);
 
     QString RegisterPfad() const;
 

@@ -8,6 +8,8 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace {
 
 const QByteArray kKopfzeile1 = "Saldino: gebuchte Amazon-Abrechnungen 1";
@@ -51,7 +53,30 @@ std::optional<CGebuchteAbrechnung> Zeile(const QString& line, int format) {
     return a;
 }
 
+// k and n of "k/n", or nothing.
+std::optional<std::pair<int, int>> TeilUndTeile(const QString& teil) {
+    const qsizetype strich = teil.indexOf(u'/');
+    if (strich < 0)
+        return std::nullopt;
+    bool k = false, n = false;
+    const int nummer = QStringView(teil).first(strich).toInt(&k);
+    const int anzahl = QStringView(teil).sliced(strich + 1).toInt(&n);
+    if (!k || !n)
+        return std::nullopt;
+    return std::pair{nummer, anzahl};
+}
+
 } // namespace
+
+int CGebuchteAbrechnung::Teil() const {
+    const auto teil = TeilUndTeile(m_strTeil);
+    return teil ? teil->first : 0;
+}
+
+int CGebuchteAbrechnung::Teile() const {
+    const auto teil = TeilUndTeile(m_strTeil);
+    return teil ? teil->second : 0;
+}
 
 CGebuchteAbrechnungen::CGebuchteAbrechnungen(QString path) : m_strPfad(std::move(path)) {}
 

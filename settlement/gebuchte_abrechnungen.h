@@ -16,6 +16,10 @@ struct CGebuchteAbrechnung {
     QDate m_dateBuchungsdatum;  // the booking's date; invalid in entries of format 1
     QString m_strTeil;          // "k/n" for part k of a settlement booked in n parts, else empty
     bool operator==(const CGebuchteAbrechnung&) const = default;
+
+    // k and n of m_strTeil; 0 for both when it is empty or not of that form.
+    int Teil() const;
+    int Teile() const;
 };
 
 // The register of posted settlements: one small text file that survives
