@@ -153,14 +153,15 @@ std::optional<QList<fibulon::BatchBooking>> ReadBatch(const QString& dataFolder)
 // The bookings for the export: their headers alone when the database holds
 // the lines with their booking date and tax fields (the lines are then read
 // from there while the file is built, see BuildDatev), else whole.
+// store stays open for BuildDatev.
 std::optional<QList<fibulon::BatchBooking>> ReadExportBatch(const QString& dataFolder,
+                                                            fibulon::BookingStore& store,
                                                             bool* linesInStore) {
     *linesInStore = false;
     if (!DataFolderExists(dataFolder))
         return std::nullopt;
     if (!HasDatabase(dataFolder))
         return QList<fibulon::BatchBooking>();
-    fibulon::BookingStore store;
     QString error;
     if (!store.Open(dataFolder, fibulon::BookingStore::Mode::ReadOnly, &error)) {
         Print(stderr, error + u'\n');
@@ -187,15 +188,12 @@ std::optional<QList<fibulon::BatchBooking>> ReadExportBatch(const QString& dataF
 // of the file into `file` while it is built. The bytes not yet written;
 // nothing with a German message, or with an empty one when `file` failed.
 std::optional<QByteArray> BuildDatev(const fibulon::DatevExport& exporter,
-                                     const QString& dataFolder,
+                                     fibulon::BookingStore& store,
                                      const QList<fibulon::BatchBooking>& bookings,
                                      bool linesInStore, QIODevice* file,
                                      fibulon::DatevExport::Result* result, QString* error) {
     if (!linesInStore)
         return exporter.Build(bookings, result, error);
-    fibulon::BookingStore store;
-    if (!store.Open(dataFolder, fibulon::BookingStore::Mode::ReadOnly, error))
-        return std::nullopt;
     return exporter.Build(store, bookings, result, error, file);
 }
 
@@ -256,7 +254,8 @@ int ExportDatev(const fibulon::Options& options) {
         }
     }
     bool linesInStore = false;
-    const auto bookings = ReadExportBatch(options.dataFolder, &linesInStore);
+    fibulon::BookingStore store;
+    const auto bookings = ReadExportBatch(options.dataFolder, store, &linesInStore);
     if (!bookings)
         return kExitData;
     QDate from;
@@ -301,7 +300,7 @@ int ExportDatev(const fibulon::Options& options) {
         return writeFailed();
     fibulon::DatevExport::Result result;
     const auto bytes =
-        BuildDatev(exporter, options.dataFolder, *bookings, linesInStore, &file, &result, &error);
+        BuildDatev(exporter, store, *bookings, linesInStore, &file, &result, &error);
     if (!bytes) {
         file.cancelWriting();
         if (error.isEmpty())
