@@ -573,6 +573,39 @@ TEST_F(AbrechnungImport, HostFailingAtPartTwoLeavesPartOneAndTheRetryPostsPartTw
     EXPECT_EQ(bus.ListBookings().size(), 2);
 }
 
+// The host takes part 1 but its answer is lost: it hangs past the timeout
+// and stores the booking once it runs again. The part is not in the
+// register, so the next click asks, as for any unconfirmed posting, before
+// that part goes again; Nein posts nothing, and part 2 does not go alone.
+TEST_F(AbrechnungImport, LostReplyAtAPartAsksBeforeThatPartIsPostedAgain) {
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(WriteReport(ZweiMonate().Utf8())));
+    dlg->m_comboBelegkreis->setCurrentIndex(dlg->m_comboBelegkreis->findText(QStringLiteral("AZ")));
+    ASSERT_TRUE(bus.RestartHost({QStringLiteral("--stop-on-call"), QStringLiteral("Booking.22")}));
+    dlg->m_dispDocument.SetTimeout(1500);
+    dlg->m_dispBooking.SetTimeout(1500);
+    boxes.clear();
+    Post();
+    const QString gemeldet = Meldungen(boxes).join(QStringLiteral("|"));
+    EXPECT_TRUE(gemeldet.contains(QStringLiteral("Das Buchhaltungsprogramm hat die Buchung nicht bestätigt.")))
+        << gemeldet.toStdString();
+    bus.ContinueHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.ListBookings().size() == 1; }, 10000));
+    CGebuchteAbrechnungen reg(CGebuchteAbrechnungen::StandardPfad());
+    reg.Laden();
+    EXPECT_EQ(Teile(reg), QStringList());
+
+    boxes.clear();
+    boxes.AnswerNext(platform::IDNO);
+    Post();
+    ASSERT_EQ(Fragen(boxes).size(), 1u) << Meldungen(boxes).join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(Fragen(boxes)[0].text.startsWith(
+        QStringLiteral("Die letzte Buchung wurde vom Buchhaltungsprogramm nicht bestätigt")))
+        << Fragen(boxes)[0].text.toStdString();
+    EXPECT_EQ(Fragen(boxes)[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(bus.ListBookings().size(), 1);
+    EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 3) << "the list stays";
+}
+
 // The transit account is checked as a money account before anything is
 // posted. It is asked about together with the money account, but the money
 // account is still the first one named.
