@@ -122,10 +122,8 @@ SplitBookingInput SettlementOf(int sales) {
 }
 
 bool PostParts(const SplitBookingInput& input, const QList<CBuchungsTeil>& parts) {
-    SplitBookingInput checked = input;
-    CMonatsteilung::Pruefangaben(parts, QStringLiteral("1000"), checked);
     const CBuchungsplan plan = CMonatsteilung::Plan(parts, QStringLiteral("1"), kVat);
-    return CPlanEinsteller(g_document, g_booking, g_stille).Einstellen(plan, checked, nullptr) ==
+    return CPlanEinsteller(g_document, g_booking, g_stille).Einstellen(plan, input, nullptr) ==
            CPlanEinsteller::Ergebnis::Gebucht;
 }
 

@@ -33,7 +33,7 @@ CPlanEinsteller::Ergebnis CPlanEinsteller::Einstellen(const CBuchungsplan& plan,
                                                       const std::function<void()>& gebucht) {
     if (plan.m_arrBuchungen.isEmpty() || !DarfGebuchtWerden(plan, register_))
         return Ergebnis::NichtGebucht;
-    if (const Ergebnis geprueft = m_buchung.Pruefen(input); geprueft != Ergebnis::Bereit)
+    if (const Ergebnis geprueft = m_buchung.Pruefen(input, plan); geprueft != Ergebnis::Bereit)
         return geprueft;
     if (plan.InTeilen())
         return Teile(plan, register_, gebucht);

@@ -27,7 +27,8 @@ bool CSplitBookingChecks::Refuse(const QString& text) const {
     return false;
 }
 
-CSplitBookingChecks::Result CSplitBookingChecks::Run(const SplitBookingInput& input) const {
+CSplitBookingChecks::Result CSplitBookingChecks::Run(const SplitBookingInput& input,
+                                                     const CBuchungsplan& plan) const {
     if (input.ueberwiesen.IsZero() && !input.abrechnung) {
         Refuse(QStringLiteral("Der überwiesene Betrag von Amazon darf nicht 0,00 sein!"));
         return Result::Refused;
@@ -44,39 +45,41 @@ CSplitBookingChecks::Result CSplitBookingChecks::Run(const SplitBookingInput& in
     if (!CheckSaleAccounts(accounts, input.sales, listAccountWarning))
         return Result::Refused;
     ShowWarnings(feeAccountWarning, listAccountWarning, input.gegenkonto);
-    // A settlement split by month has two money accounts: asked about
-    // together, the transit account costs no round trips of its own.
-    if (!input.uebertragskonto.isEmpty())
-        accounts.AskTogether(
-            {AccountNumber(input.geldkonto), AccountNumber(input.uebertragskonto)});
+    // A settlement split by month has two money accounts: the earlier parts
+    // book their amount on the transit account as on a money account. Asked
+    // about together, it costs no round trips of its own.
+    const QString uebertragskonto =
+        plan.InTeilen() ? QString::number(plan.m_arrBuchungen.constFirst().m_nGeldkonto)
+                        : QString();
+    if (!uebertragskonto.isEmpty())
+        accounts.AskTogether({AccountNumber(input.geldkonto), AccountNumber(uebertragskonto)});
     if (!CheckMoneyAccount(accounts, input.geldkonto))
         return Result::Refused;
-    // The earlier parts book their payout on the transit account as on a money account.
-    if (!input.uebertragskonto.isEmpty() && !CheckMoneyAccount(accounts, input.uebertragskonto))
+    if (!uebertragskonto.isEmpty() && !CheckMoneyAccount(accounts, uebertragskonto))
         return Result::Refused;
     // One blank is a text: only a field with nothing in it is refused.
     if (input.hauptbuchungstext.isEmpty()) {
         Refuse(QStringLiteral("Bitte geben Sie einen Buchungstext ein!"));
         return Result::RefusedAtBuchungstext;
     }
-    if (input.teilDaten.isEmpty() ? !CheckBookingYear(input.buchungsdatum)
-                                  : !CheckPartYears(input.teilDaten))
+    if (plan.InTeilen() ? !CheckPartYears(plan) : !CheckBookingYear(input.buchungsdatum))
         return Result::RefusedAtBuchungsdatum;
     return Result::Passed;
 }
 
 // Every part in the host's booking year, or none is posted: a settlement
 // from December into January cannot be booked into one year's batch.
-bool CSplitBookingChecks::CheckPartYears(const QList<QDate>& teilDaten) const {
+bool CSplitBookingChecks::CheckPartYears(const CBuchungsplan& plan) const {
     const int hostYear = m_document.GetBookingYear();
+    const qsizetype teile = plan.m_arrBuchungen.size();
     QStringList fremd;
-    for (qsizetype i = 0; i < teilDaten.size(); ++i)
-        if (teilDaten[i].year() != hostYear)
+    for (const CPlanBuchung& teil : plan.m_arrBuchungen)
+        if (teil.m_dateBuchungsdatum.year() != hostYear)
             fremd << QStringLiteral("Teil %1 von %2 (%3): Jahr %4")
-                         .arg(i + 1)
-                         .arg(teilDaten.size())
-                         .arg(teilDaten[i].toString(QStringLiteral("MM.yyyy")))
-                         .arg(teilDaten[i].year());
+                         .arg(teil.m_nTeil)
+                         .arg(teile)
+                         .arg(teil.m_dateBuchungsdatum.toString(QStringLiteral("MM.yyyy")))
+                         .arg(teil.m_dateBuchungsdatum.year());
     if (fremd.isEmpty())
         return true;
     return Refuse(
@@ -84,7 +87,7 @@ bool CSplitBookingChecks::CheckPartYears(const QList<QDate>& teilDaten) const {
                        "liegen im Buchungsjahr %2 des Buchhaltungsprogramms:\n%3\n\nEs wurde "
                        "nichts gebucht. Buchen Sie diese Abrechnung mit "
                        "Abrechnung_nach_Monaten_teilen=0 oder teilen Sie sie von Hand.")
-            .arg(teilDaten.size())
+            .arg(teile)
             .arg(hostYear)
             .arg(fremd.join(u'\n')));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "money/ldstring.h"
+#include "posting/buchungsplan.h"
 #include "sales/verkauf_data.h"
 
 #include <QDate>
@@ -24,10 +25,6 @@ struct SplitBookingInput {
     // The sales are an imported settlement: its payout and fees are Amazon's
     // figures, and 0,00 is a payout Amazon made (everything held back).
     bool abrechnung = false;
-    // A settlement booked in one part per month: the transit account between
-    // the parts and each part's booking date, in order. Empty for one booking.
-    QString uebertragskonto;
-    QList<QDate> teilDaten;
 };
 
 // The checks that must all pass before a split booking goes to the host,
@@ -45,8 +42,10 @@ public:
     CSplitBookingChecks(const HostDocument& document, const HostBookingInterface& booking,
                         CRueckfragen& fragen);
 
+    // input: the fields as typed, which the messages quote; plan: what will
+    // be booked, whose parts and transit account are checked as planned.
     // Host errors (AutomationError) pass through to the caller's boundary.
-    Result Run(const SplitBookingInput& input) const;
+    Result Run(const SplitBookingInput& input, const CBuchungsplan& plan) const;
 
 private:
     // The account checks share one cache per click: every distinct account
@@ -59,7 +58,7 @@ private:
                       const QString& gegenkonto) const;
     bool CheckMoneyAccount(CHostAccountCache& accounts, const QString& text) const;
     bool CheckBookingYear(const QDate& buchungsdatum) const;
-    bool CheckPartYears(const QList<QDate>& teilDaten) const;
+    bool CheckPartYears(const CBuchungsplan& plan) const;
 
     bool Refuse(const QString& text) const;
 

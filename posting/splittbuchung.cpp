@@ -35,8 +35,9 @@ BookingHeader CSplittbuchung::KopfAus(const SplitBookingInput& input, const QStr
     return kopf;
 }
 
-CSplittbuchung::Ergebnis CSplittbuchung::Pruefen(const SplitBookingInput& input) {
-    switch (CSplitBookingChecks(m_document, m_booking, m_fragen).Run(input)) {
+CSplittbuchung::Ergebnis CSplittbuchung::Pruefen(const SplitBookingInput& input,
+                                                 const CBuchungsplan& plan) {
+    switch (CSplitBookingChecks(m_document, m_booking, m_fragen).Run(input, plan)) {
     case CSplitBookingChecks::Result::Passed:
         break;
     case CSplitBookingChecks::Result::RefusedAtBuchungstext:

@@ -39,7 +39,7 @@ public:
 
     // Gives Bereit when the booking may go: the checks passed and, after a
     // posting that was not confirmed, the user wants it posted again.
-    Ergebnis Pruefen(const SplitBookingInput& input);
+    Ergebnis Pruefen(const SplitBookingInput& input, const CBuchungsplan& plan);
     // Posts one planned booking with the day of entry it carries.
     // belegnummer: the number BelegnummerWeiterzaehlenUndNaechste named;
     // without it the host is asked here. Host errors (AutomationError)

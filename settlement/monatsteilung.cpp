@@ -118,15 +118,6 @@ CBuchungsplan CMonatsteilung::Plan(const QList<CBuchungsTeil>& teile, const QStr
     return plan;
 }
 
-void CMonatsteilung::Pruefangaben(const QList<CBuchungsTeil>& teile, const QString& uebertragskonto,
-                                  SplitBookingInput& input) {
-    if (teile.size() < 2)
-        return;
-    input.uebertragskonto = uebertragskonto.trimmed();
-    for (const CBuchungsTeil& teil : teile)
-        input.teilDaten << teil.m_kopf.buchungsdatum;
-}
-
 QString CMonatsteilung::MonatVon(const QDate& datum) {
     return datum.isValid() ? datum.toString(QStringLiteral("yyyy-MM")) : QString();
 }

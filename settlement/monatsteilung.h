@@ -74,12 +74,6 @@ public:
     static CBuchungsplan Plan(const QList<CBuchungsTeil>& teile, const QString& abrechnungsId,
                               const CLDString& vatPercent);
 
-    // What the checks before posting need of parts: the transit account
-    // (checked as a money account) and each part's booking date (checked
-    // against the booking year). Nothing for a booking in one part.
-    static void Pruefangaben(const QList<CBuchungsTeil>& teile, const QString& uebertragskonto,
-                             SplitBookingInput& input);
-
     // "2026-04" of a date, the form CVerkaufData::m_strMonat keeps.
     static QString MonatVon(const QDate& datum);
 };

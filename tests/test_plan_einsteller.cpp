@@ -66,7 +66,6 @@ protected:
         const BookingHeader kopf = CSplittbuchung::KopfAus(eingabe, QStringLiteral("AZ"));
         const QList<CBuchungsTeil> teile =
             CMonatsteilung::TeileDerBuchung(sales, kId, kopf, true, 1000, kUSt);
-        CMonatsteilung::Pruefangaben(teile, QStringLiteral("1000"), eingabe);
         plan = CMonatsteilung::Plan(teile, kId, kUSt);
     }
 
