@@ -4,6 +4,7 @@
 #include "app/zweiter_start.h"
 #include "dialogs/amazon_dlg.h"
 #include "platform/host_bus.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/program_path.h"
 #include "platform/single_instance.h"
@@ -44,16 +45,32 @@ int CAmazonApp::StartUp() {
     // draft is offered: a second one would offer (and might delete) the
     // first one's draft, and could post the same list again.
     platform::SingleInstance instanz(platform::DefaultBus());
-    switch (instanz.ClaimName()) {
+    const platform::SingleInstance::Claim anspruch = instanz.ClaimName();
+    switch (anspruch) {
     case platform::SingleInstance::Claim::AnotherRunning:
         if (!instanz.AskOwnerToActivate(AbsolutePaths(ReportFileArguments())))
             qWarning("Saldino läuft bereits, antwortet aber gerade nicht.");
         return kExitClosed;
     case platform::SingleInstance::Claim::Unavailable:
-        // A bus that will not hand out names still reaches the host.
-        qWarning("Saldino kann nicht prüfen, ob es schon läuft.");
-        break;
     case platform::SingleInstance::Claim::First:
+        break;
+    }
+    // Held by every Saldino, so that one whose bus refused the name still
+    // finds the other (and the other finds it).
+    platform::InstanceLock sperre(platform::InstanceLock::DefaultPath());
+    switch (sperre.TryLock()) {
+    case platform::InstanceLock::Result::HeldByOther:
+        platform::MessageBox(QStringLiteral("Saldino läuft bereits. Ein zweites Saldino wird "
+                                            "nicht gestartet, damit nicht beide dieselben "
+                                            "Verkäufe buchen.\n\nSperrdatei: %1")
+                                 .arg(sperre.Path()));
+        return kExitClosed;
+    case platform::InstanceLock::Result::Unavailable:
+        // A bus that will not hand out names still reaches the host.
+        if (anspruch == platform::SingleInstance::Claim::Unavailable)
+            qWarning("Saldino kann nicht prüfen, ob es schon läuft.");
+        break;
+    case platform::InstanceLock::Result::Taken:
         break;
     }
     // Earlier versions kept the register of posted settlements elsewhere; it

@@ -77,6 +77,10 @@ void CEntwurfKeeper::Start() {
     connect(&d, &CAmazonDlg::BuchungEingestellt, this, &CEntwurfKeeper::OnBuchungEingestellt);
     connect(&d, &CAmazonDlg::BereitFuerNaechsteAuszahlung, this,
             &CEntwurfKeeper::OnBereitFuerNaechsteAuszahlung);
+    // Closing the window is no change of the work, but the last moment to
+    // keep it: a posting that broke off unconfirmed changes nothing the
+    // signal above reports, and a save still queued would never run.
+    connect(&d, &QDialog::finished, this, &CEntwurfKeeper::SaveNow);
     SaveNow();
 }
 

@@ -11,8 +11,9 @@ class CAmazonDlg;
 // Keeps the main dialog's unposted work in one file, so that a crash, a
 // logout or a closed window loses nothing typed:
 // - written after every change (queued, once the handler that made it has
-//   run to its end), to a temporary file renamed over the old one, so the
-//   file holds either the old or the new state, never half of one;
+//   run to its end) and when the window closes, to a temporary file renamed
+//   over the old one, so the file holds either the old or the new state,
+//   never half of one; a posting that was not confirmed is part of it;
 // - removed once the host has taken the booking, and whenever the list and
 //   the payout are empty again;
 // - offered back at the next start, after the host check: a draft with sales

@@ -535,6 +535,10 @@ void CAmazonDlg::OnSplittbuchung() {
     case CPlanEinsteller::Ergebnis::AbgelehntBeiBuchungsdatum:
         m_dateBuchungsdatum->setFocus(Qt::OtherFocusReason);
         return;
+    case CPlanEinsteller::Ergebnis::Ungewiss:
+        // The draft keeps that the booking was not confirmed.
+        Q_EMIT ArbeitGeaendert();
+        return;
     default:
         return;
     }

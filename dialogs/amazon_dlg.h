@@ -106,7 +106,10 @@ public:
     // The posting itself, and whether the last one is unconfirmed; it asks
     // and tells through message boxes.
     CBoxRueckfragen m_rueckfragen;
-    CPlanEinsteller m_einsteller{m_dispDocument, m_dispBooking, m_rueckfragen};
+    // Each booking noted down before it goes to the host, in the data folder.
+    CBuchungsAbsichten m_buchungsAbsichten;
+    CPlanEinsteller m_einsteller{m_dispDocument, m_dispBooking, m_rueckfragen,
+                                 &m_buchungsAbsichten};
     // The register of posted settlements: asked before import, written after posting.
     CAbrechnungsBuchung m_abrechnungsBuchung;
 

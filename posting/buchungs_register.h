@@ -22,6 +22,11 @@ public:
     virtual QString Eintragen(const QString& abrechnungsId, const QDate& gebucht,
                               const QString& belegkreis, qint32 belegnummer,
                               const QDate& buchungsdatum, const QString& teil) = 0;
-    // A damaged register, reported once per run: the message, or empty.
+    // Lines of the register set aside (a line cut short by a crash),
+    // reported once per run: the message, or empty.
     virtual QString RegisterMeldung() = 0;
+    // Empty when the register can be read; else the message that names its
+    // file and why it cannot be. A settlement is then not posted: whether
+    // it was posted before cannot be known.
+    virtual QString Lesefehler() = 0;
 };

@@ -15,6 +15,9 @@ namespace {
 // back after a failed write and may stand in the batch.
 constexpr qint16 kBelegnummerVergeben = 12;
 constexpr qint16 kVielleichtGespeichert = 13;
+// Not the host's: the booking could not be noted down before the call, so
+// it was never sent.
+constexpr qint16 kNichtVorgemerkt = -1;
 
 } // namespace
 
@@ -36,7 +39,7 @@ BookingHeader CSplittbuchung::KopfAus(const SplitBookingInput& input, const QStr
 }
 
 CSplittbuchung::Ergebnis CSplittbuchung::Pruefen(const SplitBookingInput& input,
-                                                 const CBuchungsplan& plan) {
+                                                 const CBuchungsplan& plan, bool ungewissFragen) {
     switch (CSplitBookingChecks(m_document, m_booking, m_fragen).Run(input, plan)) {
     case CSplitBookingChecks::Result::Passed:
         break;
@@ -47,7 +50,7 @@ CSplittbuchung::Ergebnis CSplittbuchung::Pruefen(const SplitBookingInput& input,
     case CSplitBookingChecks::Result::Refused:
         return Ergebnis::Abgelehnt;
     }
-    if (m_bUngewiss && !ConfirmPostingAgain())
+    if (m_bUngewiss && ungewissFragen && !ConfirmPostingAgain())
         return Ergebnis::NichtGebucht;
     return Ergebnis::Bereit;
 }
@@ -62,6 +65,8 @@ CSplittbuchung::Ergebnis CSplittbuchung::Senden(CPlanBuchung buchung,
     if (!posted)
         return Ergebnis::Ungewiss;
     const qint16 result = *posted;
+    if (result == kNichtVorgemerkt)
+        return Ergebnis::NichtGebucht;
     if (result == kVielleichtGespeichert) {
         MeldeNichtBestaetigt(m_document.GetErrorText(result));
         return Ergebnis::Ungewiss;
@@ -80,7 +85,15 @@ CSplittbuchung::Ergebnis CSplittbuchung::Senden(CPlanBuchung buchung,
 std::optional<qint16> CSplittbuchung::Einstellen(CPlanBuchung buchung) {
     const QString text = CBookingText::Drucken(buchung);
     m_gesendet = std::move(buchung);
-    return PostBookingText(text);
+    m_antwort = Antwort::Keine;
+    if (m_vormerken && !m_vormerken(m_gesendet))
+        return kNichtVorgemerkt;
+    const std::optional<qint16> posted = PostBookingText(text);
+    if (posted)
+        m_antwort = *posted == 0                        ? Antwort::Genommen
+                    : *posted == kVielleichtGespeichert ? Antwort::Unklar
+                                                        : Antwort::Abgelehnt;
+    return posted;
 }
 
 // Another booking took the number between our question and the posting (a
@@ -174,8 +187,10 @@ std::optional<qint16> CSplittbuchung::PostBookingText(const QString& text) {
         return m_booking.PostBookingText(text);
     } catch (const platform::AutomationError& error) {
         using Kind = platform::AutomationError::Kind;
-        if (error.kind() == Kind::HostGone || error.kind() == Kind::ErrorReply)
+        if (error.kind() == Kind::HostGone || error.kind() == Kind::ErrorReply) {
+            m_antwort = Antwort::Abgelehnt;
             throw;
+        }
         MeldeNichtBestaetigt(error.Text());
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class HostDocument;
@@ -38,8 +39,10 @@ public:
     static BookingHeader KopfAus(const SplitBookingInput& input, const QString& belegkreis);
 
     // Gives Bereit when the booking may go: the checks passed and, after a
-    // posting that was not confirmed, the user wants it posted again.
-    Ergebnis Pruefen(const SplitBookingInput& input, const CBuchungsplan& plan);
+    // posting that was not confirmed, the user wants it posted again
+    // (asked only with ungewissFragen: the caller may ask per booking).
+    Ergebnis Pruefen(const SplitBookingInput& input, const CBuchungsplan& plan,
+                     bool ungewissFragen = true);
     // Posts one planned booking with the day of entry it carries.
     // belegnummer: the number BelegnummerWeiterzaehlenUndNaechste named;
     // without it the host is asked here. Host errors (AutomationError)
@@ -63,6 +66,21 @@ public:
     bool Ungewiss() const { return m_bUngewiss; }
     void SetUngewiss(bool ungewiss) { m_bUngewiss = ungewiss; }
 
+    // Called with each booking, its number set, right before it goes to the
+    // host; false stops it unsent (Senden gives NichtGebucht), e.g. when
+    // the caller could not note it down.
+    using Vormerken = std::function<bool(const CPlanBuchung&)>;
+    void SetVormerken(Vormerken vormerken) { m_vormerken = std::move(vormerken); }
+
+    // What the host made of the last booking handed to it, as far as known.
+    enum class Antwort {
+        Keine,     // not sent, or no answer came
+        Genommen,  // in the batch
+        Abgelehnt, // refused, or the call never reached the host: not in the batch
+        Unklar,    // the host said it may be stored
+    };
+    Antwort LetzteAntwort() const { return m_antwort; }
+
 private:
     bool ConfirmPostingAgain() const;
     void MeldeNichtWeitergezaehlt(const QString& belegkreis,
@@ -77,4 +95,6 @@ private:
     CRueckfragen& m_fragen;
     CPlanBuchung m_gesendet;
     bool m_bUngewiss = false;
+    Vormerken m_vormerken;
+    Antwort m_antwort = Antwort::Keine;
 };

@@ -1,5 +1,6 @@
 #include "settlement/abrechnungs_buchung.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -16,7 +17,13 @@ QString CAbrechnungsBuchung::RegisterPfad() const {
 
 CGebuchteAbrechnungen CAbrechnungsBuchung::Register() {
     CGebuchteAbrechnungen register_(RegisterPfad());
-    m_bBeschaedigt = register_.Laden() == CGebuchteAbrechnungen::Zustand::Beschaedigt;
+    const bool lesbar = register_.Laden() == CGebuchteAbrechnungen::Zustand::Gelesen;
+    m_strLesefehler = lesbar ? QString() : register_.Fehler();
+    QStringList beiseite = register_.Uebergangen();
+    if (!register_.Abgeschnitten().isEmpty())
+        beiseite << QStringLiteral("letzte Zeile, unvollständig: %1")
+                        .arg(QString::fromUtf8(register_.Abgeschnitten().left(200)));
+    m_strBeiseite = beiseite.join(u'\n');
     return register_;
 }
 
@@ -36,15 +43,36 @@ QList<int> CAbrechnungsBuchung::GebuchteTeile(const QList<CGebuchteAbrechnung>& 
     return gebucht;
 }
 
+// Each state is told once per run: the same lines again are no news.
 QString CAbrechnungsBuchung::RegisterMeldung() {
-    if (!m_bBeschaedigt || std::exchange(m_bBeschaedigtGemeldet, true))
+    if (!m_strLesefehler.isEmpty()) {
+        if (std::exchange(m_strGemeldet, m_strLesefehler) == m_strLesefehler)
+            return QString();
+        return LesefehlerText();
+    }
+    if (m_strBeiseite.isEmpty() || std::exchange(m_strGemeldet, m_strBeiseite) == m_strBeiseite)
         return QString();
-    return QStringLiteral("Die Liste der bereits gebuchten Amazon-Abrechnungen ist beschädigt "
-                          "und wird nicht beachtet:\n%1\n\nSaldino kann deshalb nicht warnen, "
-                          "wenn eine Abrechnung ein zweites Mal eingelesen wird. Beim nächsten "
-                          "Buchen einer Abrechnung wird die Liste neu angelegt; die beschädigte "
-                          "Datei bleibt daneben als '%2' erhalten.")
-        .arg(RegisterPfad(), QFileInfo(RegisterPfad()).fileName() + QStringLiteral(".beschädigt"));
+    return QStringLiteral("In der Liste der bereits gebuchten Amazon-Abrechnungen\n%1\nkönnen "
+                          "diese Zeilen nicht gelesen werden und werden nicht beachtet:\n%2\n\n"
+                          "Alle übrigen Einträge gelten weiter. Eine unvollständige letzte Zeile "
+                          "(ein Abbruch beim Schreiben) wird beim nächsten Eintrag in '%3' "
+                          "aufbewahrt.")
+        .arg(QDir::toNativeSeparators(RegisterPfad()), m_strBeiseite,
+             QFileInfo(RegisterPfad()).fileName() + QStringLiteral(".unvollständig"));
+}
+
+QString CAbrechnungsBuchung::Lesefehler() {
+    Register();
+    return m_strLesefehler.isEmpty() ? QString() : LesefehlerText();
+}
+
+QString CAbrechnungsBuchung::LesefehlerText() const {
+    return QStringLiteral("Die Liste der bereits gebuchten Amazon-Abrechnungen kann nicht "
+                          "gelesen werden:\n%1\nGrund: %2\n\nOhne sie lässt sich nicht "
+                          "erkennen, ob eine Abrechnung schon gebucht ist. Abrechnungen werden "
+                          "deshalb erst wieder gebucht, wenn die Datei gelesen werden kann; "
+                          "Saldino verändert sie nicht.")
+        .arg(QDir::toNativeSeparators(RegisterPfad()), m_strLesefehler);
 }
 
 QString CAbrechnungsBuchung::FruehereBuchungen(const QList<CGebuchteAbrechnung>& eintraege) {
@@ -138,8 +166,11 @@ QString CAbrechnungsBuchung::Eintragen(const QString& abrechnungsId, const QDate
     if (register_.Eintragen(eintrag))
         return QString();
     return QStringLiteral("Die Abrechnung %1 ist gebucht, konnte aber nicht in die Liste der "
-                          "gebuchten Abrechnungen eingetragen werden:\n%2\n\nSaldino kann "
-                          "deshalb nicht warnen, wenn sie noch einmal eingelesen wird.")
+                          "gebuchten Abrechnungen eingetragen werden:\n%2\nGrund: %3\n\n"
+                          "Saldino kann deshalb nicht warnen, wenn sie noch einmal eingelesen "
+                          "wird.")
         .arg(abrechnungsId,
-             register_.Pfad().isEmpty() ? QStringLiteral("(kein Datenordner)") : register_.Pfad());
+             register_.Pfad().isEmpty() ? QStringLiteral("(kein Datenordner)")
+                                        : QDir::toNativeSeparators(register_.Pfad()),
+             register_.Fehler());
 }

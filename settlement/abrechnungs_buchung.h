@@ -52,9 +52,13 @@ public:
     // already, by their number (from 1).
     QList<int> GebuchteTeile(const QString& abrechnungsId, int teile) override;
 
-    // A damaged register is reported once per run: the message to show now,
-    // or empty when there is nothing (new) to report.
+    // Lines of the register that cannot be read (set aside, the rest
+    // counts), or a register that cannot be read at all, reported once per
+    // run: the message to show now, or empty when there is nothing (new).
     QString RegisterMeldung() override;
+    // The register cannot be read (permissions, no register at all): the
+    // message naming the file and the reason, each time; else empty.
+    QString Lesefehler() override;
 
 private:
     // The register as the file holds it now: another program may have
@@ -69,8 +73,11 @@ private:
     static int TeileOhneAlle(const QList<CGebuchteAbrechnung>& eintraege);
 
     QString RegisterPfad() const;
+    QString LesefehlerText() const;
 
     std::optional<QString> m_strRegisterPfad;
-    bool m_bBeschaedigt = false;
-    bool m_bBeschaedigtGemeldet = false;
+    // As the last look at the file found it.
+    QString m_strLesefehler;
+    QString m_strBeiseite;
+    QString m_strGemeldet; // what was reported last
 };

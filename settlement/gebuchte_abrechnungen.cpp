@@ -1,5 +1,6 @@
 #include "settlement/gebuchte_abrechnungen.h"
 
+#include "platform/durable_file.h"
 #include "platform/folders.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -33,7 +35,9 @@ QString Feld(const QString& text) {
 
 std::optional<CGebuchteAbrechnung> Zeile(const QString& line, int format) {
     const QStringList fields = line.split(u'\t');
-    if (fields.size() != (format == 1 ? 4 : 6) || fields[0].isEmpty())
+    // A file of format 1 is appended to in format 2.
+    const bool erstesFormat = format == 1 && fields.size() == 4;
+    if ((!erstesFormat && fields.size() != 6) || fields[0].isEmpty())
         return std::nullopt;
     CGebuchteAbrechnung a;
     a.m_strAbrechnungsId = fields[0];
@@ -43,7 +47,7 @@ std::optional<CGebuchteAbrechnung> Zeile(const QString& line, int format) {
     a.m_nBelegnummer = fields[3].toInt(&number);
     if (!a.m_dateGebucht.isValid() || !number)
         return std::nullopt;
-    if (format == 1)
+    if (erstesFormat)
         return a;
     // Empty for a posting taken over from format 1.
     a.m_dateBuchungsdatum = QDate::fromString(fields[4], Qt::ISODate);
@@ -99,7 +103,11 @@ bool CGebuchteAbrechnungen::Uebernehmen(const QString& frueherPfad, const QStrin
         return true;
     CGebuchteAbrechnungen frueher(frueherPfad);
     CGebuchteAbrechnungen jetzt(pfad);
-    if (frueher.Laden() != Zustand::Gelesen || jetzt.Laden() != Zustand::Gelesen)
+    const auto ganz = [](CGebuchteAbrechnungen& r) {
+        return r.Laden() == Zustand::Gelesen && r.m_arrUebergangen.isEmpty() &&
+               r.m_bytesAbgeschnitten.isEmpty();
+    };
+    if (!ganz(frueher) || !ganz(jetzt))
         return false;
     for (const CGebuchteAbrechnung& entry : frueher.m_arrEintraege)
         if (!jetzt.m_arrEintraege.contains(entry))
@@ -109,40 +117,81 @@ bool CGebuchteAbrechnungen::Uebernehmen(const QString& frueherPfad, const QStrin
 
 CGebuchteAbrechnungen::Zustand CGebuchteAbrechnungen::Laden() {
     m_arrEintraege.clear();
-    m_bBeschaedigt = false;
-    QFile file(m_strPfad);
-    if (!file.exists())
+    m_arrUebergangen.clear();
+    m_bytesAbgeschnitten.clear();
+    m_strFehler.clear();
+    const QFileInfo info(m_strPfad);
+    m_bDa = info.exists() || info.isSymLink();
+    m_nGroesse = 0;
+    if (!m_bDa)
         return Zustand::Gelesen;
-    std::optional<QList<CGebuchteAbrechnung>> entries;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= kGroessteDatei) {
-        const QByteArray bytes = file.read(kGroessteDatei + 1);
-        if (bytes.size() <= kGroessteDatei)
-            entries = Lesen(bytes);
+    QFile file(m_strPfad);
+    if (!info.isFile())
+        m_strFehler = info.isDir() ? QStringLiteral("an dieser Stelle steht ein Ordner")
+                                   : QStringLiteral("an dieser Stelle steht keine Datei");
+    else if (info.size() > kGroessteDatei)
+        m_strFehler = QStringLiteral("die Datei ist größer als %1 MB und stammt nicht von Saldino")
+                          .arg(kGroessteDatei / (1024 * 1024));
+    else if (QString grund; !platform::CanOpenForReading(m_strPfad, &grund))
+        m_strFehler = grund == platform::SystemErrorText(EACCES)
+                          ? QStringLiteral("keine Berechtigung, sie zu lesen")
+                          : QStringLiteral("sie lässt sich nicht öffnen: %1").arg(grund);
+    else if (!file.open(QIODevice::ReadOnly))
+        m_strFehler = QStringLiteral("sie lässt sich nicht öffnen: %1").arg(file.errorString());
+    if (!m_strFehler.isEmpty())
+        return Zustand::Unlesbar;
+    const QByteArray bytes = file.read(kGroessteDatei + 1);
+    m_nGroesse = bytes.size();
+    std::optional<Inhalt> inhalt = Auslesen(bytes);
+    if (!inhalt) {
+        m_strFehler = QStringLiteral("die erste Zeile ist nicht die einer Liste gebuchter "
+                                     "Abrechnungen (die Datei stammt nicht von Saldino oder ist "
+                                     "beschädigt)");
+        return Zustand::Unlesbar;
     }
-    if (!entries) {
-        m_bBeschaedigt = true;
-        return Zustand::Beschaedigt;
-    }
-    m_arrEintraege = std::move(*entries);
+    m_arrEintraege = std::move(inhalt->m_arrEintraege);
+    m_arrUebergangen = std::move(inhalt->m_arrUebergangen);
+    m_bytesAbgeschnitten = std::move(inhalt->m_bytesAbgeschnitten);
     return Zustand::Gelesen;
 }
 
 std::optional<QList<CGebuchteAbrechnung>> CGebuchteAbrechnungen::Lesen(const QByteArray& bytes) {
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    const QByteArray kopf = lines.first().toUtf8();
+    std::optional<Inhalt> inhalt = Auslesen(bytes);
+    if (!inhalt)
+        return std::nullopt;
+    return std::move(inhalt->m_arrEintraege);
+}
+
+// A last line without its line feed was cut short while it was appended,
+// even when its fields look whole: the posting's intent, closed only after
+// this line was synced, still says it may be missing.
+std::optional<CGebuchteAbrechnungen::Inhalt>
+CGebuchteAbrechnungen::Auslesen(const QByteArray& bytes) {
+    Inhalt inhalt;
+    const qsizetype kopfEnde = bytes.indexOf('\n');
+    if (kopfEnde < 0) {
+        // An empty file, or one cut short in its first line: nothing entered yet.
+        if (kKopfzeile.startsWith(bytes) || kKopfzeile1.startsWith(bytes)) {
+            inhalt.m_bytesAbgeschnitten = bytes;
+            return inhalt;
+        }
+        return std::nullopt;
+    }
+    const QByteArray kopf = bytes.first(kopfEnde);
     if (kopf != kKopfzeile && kopf != kKopfzeile1)
         return std::nullopt;
     const int format = kopf == kKopfzeile1 ? 1 : 2;
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    QList<CGebuchteAbrechnung> entries;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const std::optional<CGebuchteAbrechnung> entry = Zeile(lines[i], format);
-        if (!entry)
-            return std::nullopt;
-        entries.append(*entry);
+    QList<QByteArray> lines = bytes.sliced(kopfEnde + 1).split('\n');
+    inhalt.m_bytesAbgeschnitten = lines.takeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]);
+        if (const std::optional<CGebuchteAbrechnung> entry = Zeile(line, format))
+            inhalt.m_arrEintraege.append(*entry);
+        else
+            inhalt.m_arrUebergangen
+                << QStringLiteral("Zeile %1: %2").arg(i + 2).arg(line.left(200));
     }
-    return entries;
+    return inhalt;
 }
 
 std::optional<CGebuchteAbrechnung>
@@ -169,6 +218,7 @@ bool CGebuchteAbrechnungen::Eintragen(const CGebuchteAbrechnung& abrechnung) {
     entry.m_strTeil = Feld(entry.m_strTeil);
     if (m_strPfad.isEmpty()) {
         m_arrEintraege.append(entry);
+        m_strFehler = QStringLiteral("kein Datenordner");
         return false;
     }
     // Another program may have added a posting since this one read the
@@ -177,11 +227,45 @@ bool CGebuchteAbrechnungen::Eintragen(const CGebuchteAbrechnung& abrechnung) {
     QDir().mkpath(QFileInfo(m_strPfad).path());
     QLockFile sperre(m_strPfad + QStringLiteral(".lock"));
     sperre.setStaleLockTime(30000);
-    const bool gesperrt = sperre.tryLock(kSperrWarteMs);
-    if (gesperrt)
-        Laden();
+    if (!sperre.tryLock(kSperrWarteMs)) {
+        m_arrEintraege.append(entry);
+        m_strFehler = sperre.error() == QLockFile::LockFailedError
+                          ? QStringLiteral("die Liste ist von einem anderen Programm gesperrt")
+                          : QStringLiteral("keine Berechtigung, im Ordner zu schreiben");
+        return false;
+    }
+    const bool gelesen = Laden() == Zustand::Gelesen;
     m_arrEintraege.append(entry);
-    return gesperrt && Schreiben();
+    if (!gelesen || !AbgeschnitteneZeileBeiseite())
+        return false;
+    const QByteArray zeile = Text({entry}).sliced(kKopfzeile.size() + 1);
+    return Anhaengen(m_nGroesse == 0 ? kKopfzeile + '\n' + zeile : zeile);
+}
+
+// The line cut short goes to a file of its own and the register back to
+// its last whole line, so the next line starts on a line of its own.
+bool CGebuchteAbrechnungen::AbgeschnitteneZeileBeiseite() {
+    if (m_bytesAbgeschnitten.isEmpty())
+        return true;
+    QString grund;
+    if (!platform::AppendDurably(AbgeschnittenPfad(), m_bytesAbgeschnitten + '\n', &grund) ||
+        !platform::TruncateDurably(m_strPfad, m_nGroesse - m_bytesAbgeschnitten.size(), &grund)) {
+        m_strFehler = grund;
+        return false;
+    }
+    m_nGroesse -= m_bytesAbgeschnitten.size();
+    m_bytesAbgeschnitten.clear();
+    return true;
+}
+
+bool CGebuchteAbrechnungen::Anhaengen(const QByteArray& zeile) {
+    QString grund;
+    if (!platform::AppendDurably(m_strPfad, zeile, &grund)) {
+        m_strFehler = grund;
+        return false;
+    }
+    m_nGroesse += zeile.size();
+    return true;
 }
 
 QByteArray CGebuchteAbrechnungen::Text(const QList<CGebuchteAbrechnung>& eintraege) {
@@ -198,23 +282,9 @@ QByteArray CGebuchteAbrechnungen::Text(const QList<CGebuchteAbrechnung>& eintrae
     return bytes;
 }
 
+// Only where two registers are merged into one: the whole list at once.
 bool CGebuchteAbrechnungen::Schreiben() {
-    if (m_strPfad.isEmpty())
-        return false;
-    // A damaged file may still mean something to the user: it is kept once.
-    // Anything that is no file (a folder, say) is left alone, and the list
-    // cannot be written.
-    const QFileInfo info(m_strPfad);
-    if ((info.exists() || info.isSymLink()) && !info.isFile())
-        return false;
-    if (m_bBeschaedigt && info.exists()) {
-        const QString kept = m_strPfad + QStringLiteral(".beschädigt");
-        QFile::remove(kept);
-        if (!QFile::rename(m_strPfad, kept))
-            return false;
-        m_bBeschaedigt = false;
-    }
-    if (!QDir().mkpath(info.path()))
+    if (m_strPfad.isEmpty() || !QDir().mkpath(QFileInfo(m_strPfad).path()))
         return false;
     const QByteArray bytes = Text(m_arrEintraege);
     QSaveFile file(m_strPfad);

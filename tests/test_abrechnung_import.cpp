@@ -717,12 +717,21 @@ TEST_F(AbrechnungImport, LostReplyAtAPartAsksBeforeThatPartIsPostedAgain) {
 
     boxes.clear();
     boxes.AnswerNext(platform::IDNO);
+    boxes.AnswerNext(platform::IDNO);
     Post();
-    ASSERT_EQ(Fragen(boxes).size(), 1u) << Meldungen(boxes).join(QStringLiteral("|")).toStdString();
-    EXPECT_TRUE(Fragen(boxes)[0].text.startsWith(
-        QStringLiteral("Die letzte Buchung wurde vom Buchhaltungsprogramm nicht bestätigt")))
+    // The part by its number: post it again? And if not: is it in the batch?
+    ASSERT_EQ(Fragen(boxes).size(), 2u) << Meldungen(boxes).join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(Fragen(boxes)[0].text.startsWith(QStringLiteral("Teil 1 von 2 der Abrechnung ")))
         << Fragen(boxes)[0].text.toStdString();
-    EXPECT_EQ(Fragen(boxes)[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_TRUE(Fragen(boxes)[0].text.contains(
+        QStringLiteral("Belegnummer 17) wurde vom Buchhaltungsprogramm nicht bestätigt")))
+        << Fragen(boxes)[0].text.toStdString();
+    EXPECT_TRUE(Fragen(boxes)[1].text.startsWith(QStringLiteral("Steht Teil 1 der Abrechnung ")))
+        << Fragen(boxes)[1].text.toStdString();
+    for (const auto& frage : Fragen(boxes)) {
+        EXPECT_EQ(frage.buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(frage.defaultButton, platform::DefaultButton::Second);
+    }
     EXPECT_EQ(bus.ListBookings().size(), 1);
     EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 3) << "the list stays";
 }

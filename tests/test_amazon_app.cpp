@@ -3,6 +3,7 @@
 #include "app/amazon_app.h"
 #include "controls/report_ctrl.h"
 #include "dialogs/amazon_dlg.h"
+#include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
@@ -64,6 +65,27 @@ TEST(AmazonAppStartUp, HostRegisteredButNotRunningEndsWithCode1BeforeTheDialogSh
     EXPECT_EQ(MainDialogs(false), 0);
     // Asking never starts the host.
     EXPECT_FALSE(bus.IsHostRunning());
+}
+
+// A Saldino whose bus refused the name holds the lock file all the same:
+// a second start that finds it held ends at once, says why, and shows no
+// window (nor does it offer or touch the first one's draft).
+TEST(AmazonAppStartUp, ALockFileHeldByAnotherSaldinoEndsTheSecondStart) {
+    TempEnvironment env;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Start());
+    platform::InstanceLock erster(platform::InstanceLock::DefaultPath());
+    ASSERT_EQ(erster.TryLock(), platform::InstanceLock::Result::Taken);
+    ScriptedPresenter boxes;
+    int dialogsWhileBoxUp = -1;
+    boxes.OnNextBox([&] { dialogsWhileBoxUp = MainDialogs(true); });
+    EXPECT_EQ(CAmazonApp::StartUp(), CAmazonApp::kExitClosed);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("Saldino läuft bereits. Ein zweites Saldino wird nicht "
+                                         "gestartet, damit nicht beide dieselben Verkäufe "
+                                         "buchen.\n\nSperrdatei: %1")
+                              .arg(erster.Path())});
+    EXPECT_EQ(dialogsWhileBoxUp, 0);
 }
 
 // Closing the main dialog ends the program with 0 and asks nothing, whatever

@@ -244,4 +244,29 @@ TEST_F(EntwurfKeeperTest, PostingRemovesTheDraft) {
     EXPECT_FALSE(QFileInfo::exists(DraftPath()));
 }
 
+// A posting left unconfirmed changes nothing the change signal reports;
+// closing the window still writes it into the draft, at once, and the next
+// start asks before that list is posted again.
+TEST_F(EntwurfKeeperTest, ClosingKeepsAnUnconfirmedPostingInTheDraft) {
+    Open();
+    StartKeeper();
+    TypeWorkedExample();
+    Settle();
+    ASSERT_TRUE(Draft());
+    ASSERT_FALSE(Draft()->m_bBuchungUngewiss);
+
+    dlg->m_einsteller.SetUngewiss(true);
+    dlg->close();
+    ASSERT_TRUE(Draft());
+    EXPECT_TRUE(Draft()->m_bBuchungUngewiss);
+
+    Restart(platform::IDYES);
+    EXPECT_TRUE(dlg->m_einsteller.Ungewiss());
+    dlg->show();
+    Post();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains(QStringLiteral("nicht bestätigt")));
+    EXPECT_TRUE(bus.ListBookings().isEmpty());
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "settlement/gebuchte_abrechnungen.h"
 
+#include "support/file_access_as_nobody.h"
 #include "support/temp_environment.h"
 
 #include <QDir>
@@ -164,48 +165,113 @@ TEST(GebuchteAbrechnungen, TabsAndLineBreaksCannotBreakTheFile) {
     EXPECT_EQ(again.Suchen(QStringLiteral("12 34 56"))->m_strBelegkreis, QStringLiteral("A Z  "));
 }
 
-// A damaged file counts as empty and never crashes; writing again keeps the
-// damaged one beside the new list.
-TEST(GebuchteAbrechnungen, DamagedFileCountsAsEmptyAndIsKept) {
-    const QByteArray header = "Saldino: gebuchte Amazon-Abrechnungen 1\n";
+// What cannot be read is set aside and everything that can still counts:
+// a line that cannot be read is passed over and stays in the file, a last
+// line cut short (a crash while appending) goes to a file of its own at the
+// next entry, so the new line starts on a line of its own.
+TEST(GebuchteAbrechnungen, KeepsEveryEntryItCanRead) {
+    const QByteArray header1 = "Saldino: gebuchte Amazon-Abrechnungen 1\n";
+    const QByteArray header2 = "Saldino: gebuchte Amazon-Abrechnungen 2\n";
+    const QByteArray gut = "111\t2026-12-18\tAZ\t17\t2026-12-15\t\n";
     struct Case {
         const char* name;
         QByteArray content;
+        qsizetype entries;
+        const char* setAside; // the first line passed over, or "" for none
+        QByteArray cutShort;
     };
     const Case cases[] = {
-        {"foreign file", "[Abschnitt]\nSchluessel=Wert\n"},
-        {"empty", ""},
-        {"binary", QByteArray("\x00\xff\xfe\x01", 4)},
-        {"three fields", header + "1\t2026-12-18\tAZ\n"},
-        {"six fields in format 1", header + "1\t2026-12-18\tAZ\t17\t2026-12-15\t\n"},
-        {"bad booking date",
-         "Saldino: gebuchte Amazon-Abrechnungen 2\n1\t2026-12-18\tAZ\t17\t15.12.2026\t\n"},
-        {"bad date", header + "1\t2026-13-18\tAZ\t17\n"},
-        {"bad number", header + "1\t2026-12-18\tAZ\tsiebzehn\n"},
-        {"empty id", header + "\t2026-12-18\tAZ\t17\n"},
+        {"empty", "", 0, "", ""},
+        {"header cut short", "Saldino: gebuchte Amaz", 0, "", "Saldino: gebuchte Amaz"},
+        {"three fields", header1 + "1\t2026-12-18\tAZ\n" + "2\t2026-12-18\tAZ\t5\n", 1,
+         "Zeile 2: 1\t2026-12-18\tAZ", ""},
+        {"bad booking date", header2 + "1\t2026-12-18\tAZ\t17\t15.12.2026\t\n" + gut, 1,
+         "Zeile 2: 1\t2026-12-18\tAZ\t17\t15.12.2026\t", ""},
+        {"bad date", header1 + "1\t2026-13-18\tAZ\t17\n", 0, "Zeile 2: 1\t2026-13-18\tAZ\t17", ""},
+        {"bad number", header1 + "1\t2026-12-18\tAZ\tsiebzehn\n", 0,
+         "Zeile 2: 1\t2026-12-18\tAZ\tsiebzehn", ""},
+        {"empty id", header1 + "\t2026-12-18\tAZ\t17\n", 0, "Zeile 2: \t2026-12-18\tAZ\t17", ""},
+        {"last line cut short", header2 + gut + "222\t2026-12-18\tAZ\t1", 1, "",
+         "222\t2026-12-18\tAZ\t1"},
+        // Whole fields but no line feed: still not counted, its intent guards it.
+        {"last line without its line feed", header2 + gut + "333\t2026-12-18\tAZ\t18\t2026-12-15\t",
+         1, "", "333\t2026-12-18\tAZ\t18\t2026-12-15\t"},
     };
     for (const Case& c : cases) {
         TempEnvironment env;
         const QString path = CGebuchteAbrechnungen::StandardPfad();
         ASSERT_TRUE(WriteFileBytes(path, c.content));
         CGebuchteAbrechnungen reg(path);
-        EXPECT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Beschaedigt) << c.name;
-        EXPECT_TRUE(reg.Eintraege().isEmpty()) << c.name;
+        ASSERT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen) << c.name;
+        EXPECT_EQ(reg.Eintraege().size(), c.entries) << c.name;
+        EXPECT_EQ(reg.Uebergangen().value(0), QString::fromUtf8(c.setAside)) << c.name;
+        EXPECT_EQ(reg.Abgeschnitten(), c.cutShort) << c.name;
+
         ASSERT_TRUE(reg.Eintragen(Entry("42"))) << c.name;
-        EXPECT_EQ(ReadFileBytes(path + QStringLiteral(".beschädigt")), c.content) << c.name;
+        const QByteArray after = ReadFileBytes(path);
+        EXPECT_TRUE(after.endsWith("42\t2026-12-18\tAZ\t17\t2026-12-15\t\n")) << c.name;
         CGebuchteAbrechnungen again(path);
-        EXPECT_EQ(again.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen) << c.name;
-        EXPECT_EQ(again.Eintraege(), QList<CGebuchteAbrechnung>{Entry("42")}) << c.name;
+        ASSERT_EQ(again.Laden(), CGebuchteAbrechnungen::Zustand::Gelesen) << c.name;
+        EXPECT_EQ(again.Eintraege().size(), c.entries + 1) << c.name;
+        EXPECT_TRUE(again.Abgeschnitten().isEmpty()) << c.name;
+        EXPECT_EQ(again.Uebergangen().size(), reg.Uebergangen().size()) << c.name;
+        if (!c.cutShort.isEmpty())
+            EXPECT_EQ(ReadFileBytes(reg.AbgeschnittenPfad()), c.cutShort + '\n') << c.name;
+        else
+            EXPECT_FALSE(QFileInfo::exists(reg.AbgeschnittenPfad())) << c.name;
     }
 }
 
-TEST(GebuchteAbrechnungen, AFolderInPlaceOfTheFileIsDamagedAndLeftAlone) {
+// A file that is no register, or cannot be opened, is unreadable: it says
+// why, takes no entry and stays exactly as it is.
+TEST(GebuchteAbrechnungen, AnUnreadableFileIsNeverWrittenOrRenamed) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QFileDevice::Permissions permissions;
+        const char* reason;
+    };
+    const QFileDevice::Permissions rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // Read by "nobody" below: readable by all unless the case says otherwise.
+    const QFileDevice::Permissions lesbar = rw | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const Case cases[] = {
+        {"foreign file", "[Abschnitt]\nSchluessel=Wert\n", lesbar,
+         "die erste Zeile ist nicht die einer Liste gebuchter Abrechnungen (die Datei stammt "
+         "nicht von Saldino oder ist beschädigt)"},
+        {"binary", QByteArray("\x00\xff\xfe\x01", 4), lesbar,
+         "die erste Zeile ist nicht die einer Liste gebuchter Abrechnungen (die Datei stammt "
+         "nicht von Saldino oder ist beschädigt)"},
+        {"no permission to read", "Saldino: gebuchte Amazon-Abrechnungen 2\n",
+         QFileDevice::WriteOwner, "keine Berechtigung, sie zu lesen"},
+    };
+    for (const Case& c : cases) {
+        TempEnvironment env;
+        const QString path = CGebuchteAbrechnungen::StandardPfad();
+        ASSERT_TRUE(WriteFileBytes(path, c.content));
+        ASSERT_TRUE(QFile::setPermissions(path, c.permissions));
+        ASSERT_TRUE(MakeFoldersTraversable(env.root(), QFileInfo(path).path()));
+        CGebuchteAbrechnungen reg(path);
+        {
+            FileAccessAsNobody nobody; // root reads every file
+            EXPECT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Unlesbar) << c.name;
+            EXPECT_EQ(reg.Fehler(), QString::fromUtf8(c.reason)) << c.name;
+            EXPECT_FALSE(reg.Eintragen(Entry("42"))) << c.name;
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, rw));
+        EXPECT_EQ(ReadFileBytes(path), c.content) << c.name;
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+                  QStringList{"gebuchte_abrechnungen.txt"})
+            << c.name;
+    }
+}
+
+TEST(GebuchteAbrechnungen, AFolderInPlaceOfTheFileIsUnreadableAndLeftAlone) {
     TempEnvironment env;
     const QString path = CGebuchteAbrechnungen::StandardPfad();
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inhalt")));
     CGebuchteAbrechnungen reg(path);
-    EXPECT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Beschaedigt);
-    // A folder is nothing to rename aside or to write over: the entry cannot be kept.
+    EXPECT_EQ(reg.Laden(), CGebuchteAbrechnungen::Zustand::Unlesbar);
+    EXPECT_EQ(reg.Fehler(), QStringLiteral("an dieser Stelle steht ein Ordner"));
     EXPECT_FALSE(reg.Eintragen(Entry("42")));
     EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inhalt")).isDir());
 }

@@ -21,9 +21,15 @@ const QString kAufrufFehler =
     QStringLiteral("Fehler beim Aufruf des Buchhaltungsprogramms (Dispatch-Id %1)");
 const QString kUnbestaetigt =
     QStringLiteral("Das Buchhaltungsprogramm hat die Buchung nicht bestätigt.\n\n");
+// The booking sent and never confirmed, by its date, payout and number.
 const QString kErneutBuchen = QStringLiteral(
-    "Die letzte Buchung wurde vom Buchhaltungsprogramm nicht bestätigt und steht vielleicht schon "
-    "im Buchungsstapel.\n\nBuchen Sie nur dann erneut, wenn sie dort fehlt. Jetzt erneut buchen?");
+    "Die Buchung vom 15.03.2010 über 27,90 EUR (Belegkreis 'AZ', Belegnummer 17) wurde vom "
+    "Buchhaltungsprogramm nicht bestätigt und steht vielleicht schon im Buchungsstapel.\n\nBuchen "
+    "Sie sie nur dann, wenn sie dort fehlt. Jetzt buchen?");
+const QString kImStapel = QStringLiteral(
+    "Steht die Buchung (Belegkreis 'AZ', Belegnummer 17) schon im Buchungsstapel?\n\nJa: Saldino "
+    "nimmt sie als gebucht an, ohne sie erneut zu buchen, und leert die Liste.\nNein: Es wird "
+    "nichts gebucht.");
 const QString kNichtWeitergezaehlt = QStringLiteral(
     "Die Buchung wurde in das Buchhaltungsprogramm eingestellt, aber die Belegnummer des "
     "Belegkreises 'AZ' konnte nicht weitergezählt werden.");
@@ -158,10 +164,12 @@ TEST_F(HostFaultTest, DyingOnThePostKeepsTheSalesAndAsksBeforePostingAgain) {
     EXPECT_TRUE(bus.ListBookings().isEmpty());
 
     RestartCleanHost();
-    Post({platform::IDNO});
-    ASSERT_EQ(boxes.texts(), QStringList{kErneutBuchen});
-    EXPECT_EQ(boxes.requests()[0].buttons, platform::MessageButtons::YesNo);
-    EXPECT_EQ(boxes.requests()[0].defaultButton, platform::DefaultButton::Second);
+    Post({platform::IDNO, platform::IDNO});
+    ASSERT_EQ(boxes.texts(), (QStringList{kErneutBuchen, kImStapel}));
+    for (const platform::MessageRequest& frage : boxes.requests()) {
+        EXPECT_EQ(frage.buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(frage.defaultButton, platform::DefaultButton::Second);
+    }
     ExpectSalesKept();
     EXPECT_TRUE(bus.ListBookings().isEmpty());
 
@@ -261,10 +269,14 @@ TEST_P(HostHangs, ClickReturnsAfterTheTimeoutAndNothingIsPostedTwice) {
         break;
     case AfterTheHang::PostedLate:
         ASSERT_TRUE(WaitForBookings(1));
-        Post({platform::IDNO}); // the user found it in the batch
-        EXPECT_EQ(boxes.texts(), QStringList{kErneutBuchen});
+        Post({platform::IDNO, platform::IDYES}); // the user found it in the batch
+        EXPECT_EQ(boxes.texts(),
+                  (QStringList{kErneutBuchen, kImStapel,
+                               QStringLiteral("Die Buchung (Belegkreis 'AZ', Belegnummer 17) "
+                                              "steht im Buchungsstapel und wurde nicht noch "
+                                              "einmal gebucht.")}));
         ExpectOneWholeBooking(17);
-        ExpectSalesKept();
+        ExpectSalesCleared();
         break;
     case AfterTheHang::CommittedLate:
         ASSERT_TRUE(

@@ -1,14 +1,17 @@
 // The name that makes Saldino run once per user, on a private bus: who gets
 // it, that it comes free again, and that its owner hears a second start.
 // The real program started twice is in test_saldino_program.
+#include "platform/instance_lock.h"
 #include "platform/single_instance.h"
 #include "support/private_bus.h"
+#include "support/temp_environment.h"
 #include "support/waiting.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -66,6 +69,31 @@ TEST(SingleInstance, WithoutBusRunsUnlocked) {
     SingleInstance instance(QDBusConnection(QStringLiteral("no-such-connection")));
     EXPECT_EQ(instance.ClaimName(), SingleInstance::Claim::Unavailable);
     EXPECT_FALSE(instance.AskOwnerToActivate(QString()));
+}
+
+// When the bus refuses the name, the lock file in the data folder keeps a
+// second Saldino out while the first runs, and a lock left by a program
+// that is gone is taken over.
+TEST(InstanceLock, SecondIsRefusedWhileTheFirstHoldsItAndAStaleOneIsTakenOver) {
+    TempEnvironment env;
+    const QString path = platform::InstanceLock::DefaultPath();
+    ASSERT_EQ(path, env.dataHome() + QStringLiteral("/saldino/saldino.lock"));
+    {
+        platform::InstanceLock first(path);
+        ASSERT_EQ(first.TryLock(), platform::InstanceLock::Result::Taken);
+        platform::InstanceLock second(path);
+        EXPECT_EQ(second.TryLock(), platform::InstanceLock::Result::HeldByOther);
+    }
+    // As a crashed Saldino leaves it: a process that no longer runs.
+    ASSERT_TRUE(WriteFileBytes(path, "2147483000\nsaldino\n" +
+                                         QSysInfo::machineHostName().toUtf8() + "\n"));
+    platform::InstanceLock next(path);
+    EXPECT_EQ(next.TryLock(), platform::InstanceLock::Result::Taken);
+
+    env.SetVariable("HOME", std::nullopt);
+    env.SetVariable("XDG_DATA_HOME", std::nullopt);
+    EXPECT_EQ(platform::InstanceLock(platform::InstanceLock::DefaultPath()).TryLock(),
+              platform::InstanceLock::Result::Unavailable);
 }
 
 } // namespace

@@ -82,7 +82,9 @@ step="draft on disk"
 grep -q '"ueberwiesen": "16,86"' "$draft" || fail "der Entwurf hat die Auszahlung nicht: $(cat "$draft")"
 [ "$(grep -c '"buchungstext"' "$draft")" = 1 ] || fail "der Entwurf hat nicht genau einen Verkauf: $(cat "$draft")"
 grep -q '"buchungstext": "Bestellung 1"' "$draft" || fail "der Entwurf hat den Verkauf nicht: $(cat "$draft")"
-ls "$tmp/xdgdata/saldino" | grep -vqx 'entwurf.json' && fail "Reste neben dem Entwurf: $(ls "$tmp/xdgdata/saldino")"
+# No temporary file of the draft is left; the lock file of the single
+# instance stays behind a killed program (the next start takes it over).
+ls "$tmp/xdgdata/saldino" | grep -vqx -e 'entwurf.json' -e 'saldino.lock' && fail "Reste neben dem Entwurf: $(ls "$tmp/xdgdata/saldino")"
 
 # --- Second session: offered, restored, posted --------------------------------
 step="second start"
