@@ -163,7 +163,6 @@ protected:
         const BookingHeader kopf = CSplittbuchung::KopfAus(eingabe, QStringLiteral("AZ"));
         const QList<CBuchungsTeil> teile =
             CMonatsteilung::TeileDerBuchung(sales, id, kopf, art == Art::Geteilt, 1000, kUSt);
-        CMonatsteilung::Pruefangaben(teile, QStringLiteral("1000"), eingabe);
         plan = CMonatsteilung::Plan(teile, id, kUSt);
     }
 
