@@ -116,7 +116,7 @@ struct Import {
     CAbrechnungsUebernahme m_uebernahme;
     QList<CVerkaufData> m_arrVerkaeufe;
     CVerkaufBetraege m_betraege;
-    ReconciliationTotals m_summen;
+    CAbgleichSummen m_summen;
     QString m_strHinweise;
     CBuchungsplan m_plan;
 };
@@ -174,9 +174,9 @@ Import Importieren(const QDir& ordner) {
     const CLDString ust = einstellungen.m_nUStId != 0 ? CLDString(QStringLiteral("0,00"))
                                                       : einstellungen.m_ldUStLuxemburg;
     import.m_betraege.Recompute(import.m_arrVerkaeufe, ust);
-    import.m_summen = ComputeTotals(
+    import.m_summen = BerechneAbgleich(
         u->m_strUeberwiesen, import.m_betraege.SummeNetto(), import.m_betraege.SummeGebuehren(),
-        CountSalesWithFixedFee(import.m_arrVerkaeufe), ust,
+        ZahlDerVerkaeufeMitFesterGebuehr(import.m_arrVerkaeufe), ust,
         einstellungen.m_nPowerseller != 0 ? CLDString(0.0) : einstellungen.m_ldFesteGebuehr);
 
     BookingHeader kopf;
