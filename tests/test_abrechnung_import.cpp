@@ -952,6 +952,53 @@ TEST_F(AbrechnungImport, PostedReportIsStoredLineByLineAndRecorded) {
     EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 7);
 }
 
+// The bookings an expected file of tests/data/golden names, each as its
+// lines, in order.
+QList<QStringList> GoldeneBuchungen(const QString& erwartet) {
+    QList<QStringList> buchungen;
+    bool inBuchung = false;
+    for (const QString& zeile : QString::fromUtf8(ReadFileBytes(erwartet)).split(u'\n')) {
+        if (zeile.startsWith(QStringLiteral("Buchung "))) {
+            buchungen.append(QStringList());
+            inBuchung = true;
+        } else if (inBuchung && zeile.startsWith(QStringLiteral("    "))) {
+            buchungen.last() << zeile.mid(4);
+        } else {
+            inBuchung = false;
+        }
+    }
+    return buchungen;
+}
+
+// The golden files say what an import books, taking the dialog's steps
+// without the dialog (test_import_golden.cpp). Here the dialog takes them
+// itself: the host receives the bookings of the expected file, with the day
+// of entry, circle and number that the posting adds.
+TEST_F(AbrechnungImport, PostsTheBookingsItsGoldenFileSays) {
+    BooksDescription books = BooksWithReserveAccount();
+    books.bookingYear = QStringLiteral("2026");
+    ASSERT_TRUE(bus.WriteBooks(books));
+    ASSERT_TRUE(bus.RestartHost());
+    const QString ordner = QStringLiteral(SALDINO_SOURCE_DIR "/tests/data/golden/monatsende");
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(ordner + QStringLiteral("/abrechnung.txt")));
+    dlg->m_comboBelegkreis->setCurrentIndex(dlg->m_comboBelegkreis->findText(QStringLiteral("AZ")));
+    Post();
+    QList<QStringList> gebucht;
+    for (const PostedBooking& b : bus.ListBookings()) {
+        QStringList zeilen = b.text.split(u'\n');
+        QStringList kopf = zeilen[0].split(u';');
+        EXPECT_EQ(kopf.mid(1, 2), (QStringList{Today(), QStringLiteral("\"AZ\"")}));
+        kopf[1].clear();
+        kopf[2] = QStringLiteral("\"\"");
+        kopf[3] = QStringLiteral("0");
+        zeilen[0] = kopf.join(u';');
+        gebucht << zeilen;
+    }
+    const QList<QStringList> erwartet = GoldeneBuchungen(ordner + QStringLiteral("/erwartet.txt"));
+    ASSERT_EQ(erwartet.size(), 2);
+    EXPECT_EQ(gebucht, erwartet);
+}
+
 // A damaged register is reported once per run and never stops an import.
 TEST_F(AbrechnungImport, DamagedRegisterIsReportedOnce) {
     ASSERT_TRUE(WriteFileBytes(CGebuchteAbrechnungen::StandardPfad(), "kaputt\n"));

@@ -19,61 +19,16 @@ TEST(BookingText, WorkedExampleGivesTheFourLines) {
                                    ";;\"\";;\"Gebühren Amazon\";-10,59;;3100;0;\"\";\"\";\"EUR\""));
 }
 
-struct GroupingCase {
-    const char* name;
-    QList<CVerkaufData> sales;
-    QStringList splitLines; // text;amount;account of every split line
-};
-
-class Grouping : public ::testing::TestWithParam<GroupingCase> {};
-
-TEST_P(Grouping, AdjacentSalesOfOneSaleAndAccountShareALine) {
-    BookingHeader header = WorkedExampleHeader();
-    const QString text = CBookingText::Build(header, GetParam().sales, CLDString(0.0));
-    QStringList lines = text.split(u'\n');
-    ASSERT_GE(lines.size(), 2);
-    lines = lines.mid(1, lines.size() - 2); // split lines only
-    QStringList got;
-    for (const QString& line : lines) {
-        const QStringList f = line.split(u';');
-        got << f[4] + u';' + f[5] + u';' + f[7];
-    }
-    EXPECT_EQ(got, GetParam().splitLines) << GetParam().name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Variants, Grouping,
-    ::testing::Values(GroupingCase{"same sale, same account",
-                                   {TypedSale("10,00", "8400", "Bestellung 7", 1),
-                                    TypedSale("5,50", "8400", "bestellung 7", 1),
-                                    TypedSale("20,00", "8400", "Bestellung 8", 2)},
-                                   {"\"bestellung 7\";15,50;8400", "\"Bestellung 8\";20,00;8400"}},
-                      GroupingCase{"another account in between",
-                                   {TypedSale("10,00", "8400", "Bestellung 7", 1),
-                                    TypedSale("5,50", "8401", "bestellung 7", 1),
-                                    TypedSale("20,00", "8400", "Bestellung 8", 2)},
-                                   {"\"Bestellung 7\";10,00;8400", "\"bestellung 7\";5,50;8401",
-                                    "\"Bestellung 8\";20,00;8400"}},
-                      GroupingCase{"sale interrupted by another",
-                                   {TypedSale("10,00", "8400", "Bestellung 7", 1),
-                                    TypedSale("20,00", "8400", "Bestellung 8", 2),
-                                    TypedSale("5,50", "8400", "bestellung 7", 1)},
-                                   {"\"Bestellung 7\";10,00;8400", "\"Bestellung 8\";20,00;8400",
-                                    "\"bestellung 7\";5,50;8400"}},
-                      GroupingCase{"leading zero joins the neighbour",
-                                   {TypedSale("10,00", "08400", "A", 1),
-                                    TypedSale("1.000,00", "8400", "A", 1)},
-                                   {"\"A\";1.010,00;8400"}}),
-    [](const auto& info) { return std::to_string(info.index); });
+// Which sales share a line is the plan builder's rule, tested where it is
+// (test_buchungsplan.cpp); the text prints the plan's lines as they are.
 
 // A sale from Amazon's settlement report that holds only a charge has a gross
 // of 0,00; its line would book nothing and is left out, while its fee is in
 // the fee line. Typed lists never reach this.
 TEST(BookingText, LinesOfZeroAreLeftOut) {
     auto imported = [](const char* price, const char* fees, const char* text, int verkaufNr) {
-        CVerkaufData sale = TypedSale(price, "8400", text, verkaufNr);
-        sale.m_bGebuehrenAusAbrechnung = true;
-        sale.m_strGebuehrenAbrechnung = QString::fromUtf8(fees);
+        CVerkaufData sale = ImportedSale(text, price, fees, "");
+        sale.m_nVerkaufNr = verkaufNr;
         return sale;
     };
     BookingHeader header = WorkedExampleHeader();

@@ -41,6 +41,56 @@ TEST(PlanEinerGetipptenListe, KeepsThePayoutTextOfTheField) {
     EXPECT_TRUE(CBookingText::Drucken(buchung).section(u'\n', 0, 0).contains(u";27,9;1200;"));
 }
 
+// Which sales share a line: adjacent ones of one sale number on one account
+// (08400 is account 8400), the line carrying the text of its last sale.
+struct GruppenFall {
+    const char* name;
+    QList<CVerkaufData> sales;
+    QStringList zeilen; // text;amount;account of every line of the sales
+};
+
+void PrintTo(const GruppenFall& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlanGruppen : public ::testing::TestWithParam<GruppenFall> {};
+
+TEST_P(PlanGruppen, AdjacentSalesOfOneSaleAndAccountShareALine) {
+    const CPlanBuchung buchung =
+        CPlanBauer::Buchung(WorkedExampleHeader(), GetParam().sales, CLDString(0.0));
+    QStringList got;
+    for (const CPlanZeile& zeile : buchung.m_arrZeilen)
+        if (zeile.m_art == CPlanZeile::Art::Verkauf)
+            got << CBookingText::Quoted(zeile.m_strText) + u';' + zeile.m_betrag.Text() + u';' +
+                       QString::number(zeile.m_nKonto);
+    EXPECT_EQ(got, GetParam().zeilen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faelle, PlanGruppen,
+    ::testing::Values(GruppenFall{"SameSaleSameAccount",
+                                  {TypedSale("10,00", "8400", "Bestellung 7", 1),
+                                   TypedSale("5,50", "8400", "bestellung 7", 1),
+                                   TypedSale("20,00", "8400", "Bestellung 8", 2)},
+                                  {"\"bestellung 7\";15,50;8400", "\"Bestellung 8\";20,00;8400"}},
+                      GruppenFall{"AnotherAccountInBetween",
+                                  {TypedSale("10,00", "8400", "Bestellung 7", 1),
+                                   TypedSale("5,50", "8401", "bestellung 7", 1),
+                                   TypedSale("20,00", "8400", "Bestellung 8", 2)},
+                                  {"\"Bestellung 7\";10,00;8400", "\"bestellung 7\";5,50;8401",
+                                   "\"Bestellung 8\";20,00;8400"}},
+                      GruppenFall{"SaleInterruptedByAnother",
+                                  {TypedSale("10,00", "8400", "Bestellung 7", 1),
+                                   TypedSale("20,00", "8400", "Bestellung 8", 2),
+                                   TypedSale("5,50", "8400", "bestellung 7", 1)},
+                                  {"\"Bestellung 7\";10,00;8400", "\"Bestellung 8\";20,00;8400",
+                                   "\"bestellung 7\";5,50;8400"}},
+                      GruppenFall{"LeadingZeroJoinsTheNeighbour",
+                                  {TypedSale("10,00", "08400", "A", 1),
+                                   TypedSale("1.000,00", "8400", "A", 1)},
+                                  {"\"A\";1.010,00;8400"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Amazon's figures are summed as cents: a thousand lines of 0,10 make 100,00
 // exactly, in one line per group.
 TEST(PlanEinerAbrechnung, SumsAmazonsFiguresInCents) {

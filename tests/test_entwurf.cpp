@@ -2,6 +2,7 @@
 // reader refuses everything it does not know instead of guessing.
 #include "sales/entwurf.h"
 #include "support/case_name.h"
+#include "support/verkauf_builder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,15 +15,8 @@
 namespace {
 
 CVerkaufData Verkauf(const char* text, int nr) {
-    CVerkaufData v;
-    v.m_strAbschlussgebuehr = QStringLiteral("1,35");
-    v.m_strVersandkosten = QStringLiteral("3,00");
-    v.m_strVerkaufspreis = QStringLiteral("20,00");
+    CVerkaufData v = TypedSale("20,00", "8400", text, nr, "3,00", "15,00", "1,35");
     v.m_bOhneAbschlussgebuehr = 1;
-    v.m_strProvision = QStringLiteral("15,00");
-    v.m_strKonto = QStringLiteral("8400");
-    v.m_strBuchungstext = QString::fromUtf8(text);
-    v.m_nVerkaufNr = nr;
     return v;
 }
 

@@ -5,12 +5,15 @@
 #include "dialogs/amazon_dlg.h"
 #include "dialogs/verkauf_dlg.h"
 #include "platform/widgets/date_picker.h"
+#include "posting/booking_text.h"
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
+#include "posting/plan_bauer.h"
 #include "support/dialog_driver.h"
 #include "support/private_bus.h"
 #include "support/qt_printers.h"
 #include "support/split_booking_fixture.h"
+#include "support/verkauf_builder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -95,66 +98,41 @@ TEST_F(SplitBookingTest, WorkedExampleEndsAsFourLinesAndCommitsTheNumber) {
 
 // --- Grouping -----------------------------------------------------------------
 
-struct GroupCase {
-    const char* name;
-    std::vector<SaleInput> sales;
-    QStringList splitLines;
-    QStringList boxes; // everything shown on the click
-};
-
-void PrintTo(const GroupCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SplitBookingGroups : public SplitBookingTest,
-                           public ::testing::WithParamInterface<GroupCase> {};
-
-TEST_P(SplitBookingGroups, OneLinePerRunOfOneSaleOnOneAccount) {
+// Which sales share a line is the plan builder's rule, tested there
+// (test_buchungsplan.cpp). Here: the list as the dialog numbers it (equal
+// texts without regard to case are one sale) reaches the host as the plan
+// builder groups it, in list order, with the fee line of field 1019.
+TEST_F(SplitBookingTest, TheDialogsListReachesTheHostAsThePlanGroupsIt) {
     Open();
-    EnterSales(GetParam().sales);
+    EnterSales({Sale("10,00", "Bestellung 7", "8400"), Sale("5,50", "bestellung 7", "08400"),
+                Sale("20,00", "Bestellung 8", "8400"), Sale("3,00", "Bestellung 7", "8401")});
     Reconcile();
     SetPosting(QDate(2010, 6, 1), QStringLiteral("AZ"), QStringLiteral("Auszahlung"));
+    const QList<CVerkaufData> liste = dlg->m_arrVerkaeufe;
+    QList<int> nummern;
+    for (const CVerkaufData& v : liste)
+        nummern << v.m_nVerkaufNr;
+    EXPECT_EQ(nummern, (QList<int>{1, 1, 2, 1}));
     const QString fees = dlg->m_editSummeGebuehren->text();
     Post();
-    EXPECT_EQ(boxes.texts(), GetParam().boxes);
+    EXPECT_EQ(boxes.texts(), (QStringList{kWarnungListenkonten, kGebucht}));
     const auto bookings = bus.ListBookings();
     ASSERT_EQ(bookings.size(), 1);
-    EXPECT_EQ(SplitLines(bookings[0].text), GetParam().splitLines);
+
+    BookingHeader kopf = WorkedExampleHeader();
+    kopf.summeGebuehren = fees;
+    const QStringList geplant =
+        CBookingText::Drucken(CPlanBauer::Buchung(kopf, liste, dlg->m_ldUStLuxemburg))
+            .split(u'\n')
+            .mid(1);
+    EXPECT_EQ(bookings[0].text.split(u'\n').mid(1), geplant);
+    EXPECT_EQ(SplitLines(bookings[0].text),
+              (QStringList{";;\"\";;\"bestellung 7\";15,50;;8400;0;\"\";\"\";\"EUR\"",
+                           ";;\"\";;\"Bestellung 8\";20,00;;8400;0;\"\";\"\";\"EUR\"",
+                           ";;\"\";;\"Bestellung 7\";3,00;;8401;0;\"\";\"\";\"EUR\""}));
     EXPECT_TRUE(bookings[0].text.endsWith(
         QStringLiteral("\n;;\"\";;\"Gebühren Amazon\";-%1;;3100;0;\"\";\"\";\"EUR\"").arg(fees)));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitBookingGroups,
-    ::testing::Values(
-        // Same sale (the text compared without regard to case): one line with
-        // the text of the group's last product sale.
-        GroupCase{"SameSaleJoins",
-                  {Sale("10,00", "Bestellung 7", "8400"), Sale("5,50", "bestellung 7", "8400"),
-                   Sale("20,00", "Bestellung 8", "8400")},
-                  {";;\"\";;\"bestellung 7\";15,50;;8400;0;\"\";\"\";\"EUR\"",
-                   ";;\"\";;\"Bestellung 8\";20,00;;8400;0;\"\";\"\";\"EUR\""},
-                  {kGebucht}},
-        GroupCase{"OtherAccountSplitsTheSale",
-                  {Sale("10,00", "Bestellung 7", "8400"), Sale("5,50", "bestellung 7", "8401"),
-                   Sale("20,00", "Bestellung 8", "8400")},
-                  {";;\"\";;\"Bestellung 7\";10,00;;8400;0;\"\";\"\";\"EUR\"",
-                   ";;\"\";;\"bestellung 7\";5,50;;8401;0;\"\";\"\";\"EUR\"",
-                   ";;\"\";;\"Bestellung 8\";20,00;;8400;0;\"\";\"\";\"EUR\""},
-                  {kWarnungListenkonten, kGebucht}},
-        GroupCase{"SaleInterruptedByAnother",
-                  {Sale("10,00", "Bestellung 7", "8400"), Sale("20,00", "Bestellung 8", "8400"),
-                   Sale("5,50", "bestellung 7", "8400")},
-                  {";;\"\";;\"Bestellung 7\";10,00;;8400;0;\"\";\"\";\"EUR\"",
-                   ";;\"\";;\"Bestellung 8\";20,00;;8400;0;\"\";\"\";\"EUR\"",
-                   ";;\"\";;\"bestellung 7\";5,50;;8400;0;\"\";\"\";\"EUR\""},
-                  {kGebucht}},
-        // 08400 is account 8400: it joins the group and is written "%d".
-        GroupCase{"LeadingZeroJoinsTheAccount",
-                  {Sale("10,00", "Bestellung 7", "8400"), Sale("5,50", "Bestellung 7", "08400")},
-                  {";;\"\";;\"Bestellung 7\";15,50;;8400;0;\"\";\"\";\"EUR\""},
-                  {kGebucht}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Warnings -------------------------------------------------------------------
 

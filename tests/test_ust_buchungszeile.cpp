@@ -2,35 +2,14 @@
 // its text byte for byte.
 #include "posting/booking_text.h"
 #include "posting/plan_bauer.h"
+#include "support/verkauf_builder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 CVerkaufData Imported(const char* price, const char* konto, const char* text, int verkaufNr) {
-    CVerkaufData sale;
-    sale.m_strVerkaufspreis = QString::fromUtf8(price);
-    sale.m_strVersandkosten = QStringLiteral("0,00");
-    sale.m_strKonto = QString::fromUtf8(konto);
-    sale.m_strBuchungstext = QString::fromUtf8(text);
-    sale.m_nVerkaufNr = verkaufNr;
-    sale.m_bGebuehrenAusAbrechnung = true;
-    sale.m_strGebuehrenAbrechnung = QStringLiteral("0,00");
-    return sale;
-}
-
-BookingHeader Header() {
-    BookingHeader header;
-    header.buchungsdatum = QDate(2026, 12, 18);
-    header.heute = QDate(2026, 12, 19);
-    header.belegkreis = QStringLiteral("AZ");
-    header.belegnummer = 3;
-    header.hauptbuchungstext = QStringLiteral("Amazon Auszahlung");
-    header.ueberwiesen = QStringLiteral("150,00");
-    header.geldkonto = 1200;
-    header.summeGebuehren = QStringLiteral("12,00");
-    header.gegenkonto = 3106;
-    return header;
+    return Numbered(ImportedSale(text, price, "0,00", "", konto), verkaufNr);
 }
 
 QStringList Lines(const QString& text) {
@@ -42,7 +21,8 @@ TEST(UStBuchungszeile, AnOssGroupCarriesRateCountryAndScheme) {
         Imported("120,00", "8320", "Bestellung 302-1234567-1234567", 1),
         Imported("42,00", "8400", "Bestellung 302-7654321-7654321", 2)};
     const std::vector<COssAngaben> oss = {{2000, QStringLiteral("FR")}, {}};
-    const QStringList lines = Lines(CBookingText::Build(Header(), sales, CLDString(0.0), oss));
+    const QStringList lines =
+        Lines(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0), oss));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(
         lines[1],
@@ -63,7 +43,8 @@ TEST(UStBuchungszeile, RatesAreWrittenWithACommaAndWithoutTrailingZeros) {
                                        Imported("12,55", "8320", "Bestellung B", 2),
                                        Imported("10,85", "8320", "Bestellung C", 3)};
     const std::vector<COssAngaben> oss = {{550, "FR"}, {2550, "FI"}, {850, "FR"}};
-    const QStringList lines = Lines(CBookingText::Build(Header(), sales, CLDString(0.0), oss));
+    const QStringList lines =
+        Lines(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0), oss));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";8320;5,5;\"FR\";\"OSS\";\"EUR\"")));
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(";8320;25,5;\"FI\";\"OSS\";\"EUR\"")));
@@ -77,7 +58,8 @@ TEST(UStBuchungszeile, ItemsOfOneOrderAtTwoRatesAreTwoLines) {
                                        Imported("24,00", "8320", "Bestellung 1", 1),
                                        Imported("6,00", "8320", "Bestellung 1", 1)};
     const std::vector<COssAngaben> oss = {{550, "FR"}, {2000, "FR"}, {2000, "FR"}};
-    const QStringList lines = Lines(CBookingText::Build(Header(), sales, CLDString(0.0), oss));
+    const QStringList lines =
+        Lines(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0), oss));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1],
               QStringLiteral(";;\"\";;\"Bestellung 1\";21,10;;8320;5,5;\"FR\";\"OSS\";\"EUR\""));
@@ -91,10 +73,13 @@ TEST(UStBuchungszeile, WithoutOssDataTheTextIsByteIdentical) {
     QList<CVerkaufData> sales = {Imported("20,00", "8400", "Bestellung 1", 1),
                                  Imported("5,00", "8400", "Bestellung 1", 1),
                                  Imported("7,50", "8401", "Erstattung 2", 2)};
-    const QString plain = CBookingText::Build(Header(), sales, CLDString(0.0));
-    EXPECT_EQ(CBookingText::Build(Header(), sales, CLDString(0.0), {}), plain);
+    const QString plain =
+        CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0));
+    EXPECT_EQ(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0), {}),
+              plain);
     const std::vector<COssAngaben> none(3);
-    EXPECT_EQ(CBookingText::Build(Header(), sales, CLDString(0.0), none), plain);
+    EXPECT_EQ(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0), none),
+              plain);
     for (const QString& line : Lines(plain))
         EXPECT_TRUE(line.endsWith(QStringLiteral(";0;\"\";\"\";\"EUR\""))) << line.toStdString();
 }

@@ -17,6 +17,7 @@
 #include "settlement/monatsteilung.h"
 #include "settlement/ust_bericht_leser.h"
 #include "support/settlement_report.h"
+#include "support/verkauf_builder.h"
 
 #include <QFile>
 #include <QHash>
@@ -73,6 +74,11 @@ struct ItemCase {
     const char* preis; // what the line books (price + shipping)
 };
 
+// How an item's rows make its treatment is tested where it is decided
+// (test_ust_behandlung.cpp). Here: that the mapper hands each kind of row
+// to it (shipping, a promotion, withheld tax, the marketplace column, a
+// chargeback's transaction type), books the item on its treatment's account
+// with the refund account for refunds, and leaves a reserve row untreated.
 class Treatments : public ::testing::TestWithParam<ItemCase> {};
 
 TEST_P(Treatments, EachItemGetsItsTreatmentAccountAndAmount) {
@@ -106,12 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "DE 19",
                  "8400",
                  "14,28"},
-        ItemCase{"DE7",
-                 {R("Order", kO, "ItemPrice", "Principal", "10,00"),
-                  R("Order", kO, "ItemPrice", "Tax", "0,70")},
-                 "DE 7",
-                 "8300",
-                 "10,70"},
         ItemCase{"FR20OSS",
                  {R("Order", kO, "ItemPrice", "Principal", "10,00", "Amazon.fr"),
                   R("Order", kO, "ItemPrice", "Tax", "2,00", "Amazon.fr")},
@@ -133,35 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
             "DE 19 Amazon",
             "8338",
             "10,00"},
-        ItemCase{"NoTaxRowsIsUnclearOn8400",
-                 {R("Order", kO, "ItemPrice", "Principal", "10,00")},
-                 "?",
-                 "8400",
-                 "10,00"},
-        ItemCase{"RateThatFitsNothingIsUnclear",
-                 {R("Order", kO, "ItemPrice", "Principal", "10,00"),
-                  R("Order", kO, "ItemPrice", "Tax", "1,30")},
-                 "?",
-                 "8400",
-                 "11,30"},
         ItemCase{"RefundDE19KeepsTheRefundAccount",
                  {R("Refund", kO, "ItemPrice", "Principal", "-10,00"),
                   R("Refund", kO, "ItemPrice", "Tax", "-1,90")},
                  "DE 19",
                  "8400",
                  "-11,90"},
-        ItemCase{"RefundDE7OnItsTreatmentsAccount",
-                 {R("Refund", kO, "ItemPrice", "Principal", "-10,00"),
-                  R("Refund", kO, "ItemPrice", "Tax", "-0,70")},
-                 "DE 7",
-                 "8300",
-                 "-10,70"},
-        ItemCase{"RefundOSS",
-                 {R("Refund", kO, "ItemPrice", "Principal", "-10,00", "Amazon.fr"),
-                  R("Refund", kO, "ItemPrice", "Tax", "-2,00", "Amazon.fr")},
-                 "FR 20 OSS",
-                 "8320",
-                 "-12,00"},
         ItemCase{"ChargebackIsClassifiedToo",
                  {R("Chargeback Refund", kO, "ItemPrice", "Principal", "-10,00", "Amazon.fr"),
                   R("Chargeback Refund", kO, "ItemPrice", "Tax", "-2,00", "Amazon.fr")},
@@ -261,19 +238,6 @@ TEST(UStVerdrahtung, AVatReportOfAnotherPeriodIsSaidPlainly) {
 
 // ---- The booking text -----------------------------------------------------------------
 
-BookingHeader Kopf(const QString& ueberwiesen, double gebuehren) {
-    BookingHeader kopf;
-    kopf.buchungsdatum = QDate(2026, 12, 18);
-    kopf.heute = QDate(2026, 12, 20);
-    kopf.belegnummer = 7;
-    kopf.hauptbuchungstext = QStringLiteral("Amazon-Abrechnung 1");
-    kopf.ueberwiesen = ueberwiesen;
-    kopf.geldkonto = 1200;
-    kopf.summeGebuehren = CLDString(gebuehren);
-    kopf.gegenkonto = 3106;
-    return kopf;
-}
-
 // Two items of one order at different rates are two lines; the OSS line
 // carries rate and country, every other line the defaults.
 TEST(UStVerdrahtung, OssSalesCarryTheirRateAndCountryIntoTheBookingText) {
@@ -287,7 +251,7 @@ TEST(UStVerdrahtung, OssSalesCarryTheirRateAndCountryIntoTheBookingText) {
                    R("Order", "302-2", "ItemPrice", "Tax", "1,90"),
                    R("Order", "302-2", "ItemFees", "Commission", "-2,00")};
     const QList<CVerkaufData> sales = CAbrechnungsZuordnung::Verkaeufe(Lesen(report), Konten());
-    const QString text = CBookingText::Build(Kopf(QStringLiteral("32,45"), 2.0), sales,
+    const QString text = CBookingText::Build(SettlementHeader("32,45", "2,00"), sales,
                                              CLDString(0.0), CPlanBauer::OssAngaben(sales));
     const QStringList lines = text.split(u'\n');
     ASSERT_EQ(lines.size(), 5) << text.toStdString();
@@ -307,16 +271,9 @@ TEST(UStVerdrahtung, OssSalesCarryTheirRateAndCountryIntoTheBookingText) {
 }
 
 TEST(UStVerdrahtung, AListWithoutOssSalesIsBuiltAsWithoutTreatments) {
-    CVerkaufData typed;
-    typed.m_strVerkaufspreis = QStringLiteral("20,00");
-    typed.m_strVersandkosten = QStringLiteral("0,00");
-    typed.m_strProvision = QStringLiteral("7,00");
-    typed.m_strAbschlussgebuehr = QStringLiteral("0,00");
-    typed.m_strKonto = QStringLiteral("8400");
-    typed.m_strBuchungstext = QStringLiteral("Buch");
-    const QList<CVerkaufData> sales{typed};
+    const QList<CVerkaufData> sales{TypedSale("20,00", "8400", "Buch", 0, "0,00", "7,00")};
     EXPECT_TRUE(CPlanBauer::OssAngaben(sales).empty());
-    const BookingHeader kopf = Kopf(QStringLiteral("18,61"), 1.39);
+    const BookingHeader kopf = SettlementHeader("18,61", "1,39");
     EXPECT_EQ(CBookingText::Build(kopf, sales, CLDString(15.0), CPlanBauer::OssAngaben(sales)),
               CBookingText::Build(kopf, sales, CLDString(15.0)));
 }
@@ -449,7 +406,8 @@ TEST(UStVerdrahtung, TheOverviewsFiguresAreTheSumsOfThePostedLines) {
     const CImportKonten konten = Konten();
     const CAbrechnungsUebernahme u = CAbrechnungsUebernahme::Aus(Lesen(report), konten);
     ASSERT_EQ(u.DifferenzCent(), 0);
-    BookingHeader kopf = Kopf(u.m_strUeberwiesen, 42.5);
+    BookingHeader kopf = SettlementHeader("", "42,50");
+    kopf.ueberwiesen = u.m_strUeberwiesen;
     const QList<CBuchungsTeil> teile = CMonatsteilung::TeileDerBuchung(
         u.m_arrVerkaeufe, u.m_strAbrechnungsId, kopf, true, 1360, CLDString(0.0));
     ASSERT_EQ(teile.size(), 2);

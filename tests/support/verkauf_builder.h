@@ -1,8 +1,8 @@
 #pragma once
 
 // Sales and booking headers as the posting tests build them: a sale typed by
-// hand, an imported sale with Amazon's figures and its month, and the header
-// of the worked example.
+// hand, an imported sale with Amazon's figures and its month, the header of
+// the worked example and that of an imported settlement.
 #include "posting/booking_header.h"
 #include "sales/verkauf_data.h"
 
@@ -33,6 +33,13 @@ inline CVerkaufData ImportedSale(const char* text, const char* preis, const char
     return v;
 }
 
+// A sale with the number a list gives it: equal numbers of adjacent sales
+// on one account share a line.
+inline CVerkaufData Numbered(CVerkaufData sale, int verkaufNr) {
+    sale.m_nVerkaufNr = verkaufNr;
+    return sale;
+}
+
 inline BookingHeader WorkedExampleHeader() {
     BookingHeader header;
     header.buchungsdatum = QDate(2010, 3, 15);
@@ -44,5 +51,21 @@ inline BookingHeader WorkedExampleHeader() {
     header.geldkonto = 1200;
     header.summeGebuehren = QStringLiteral("10,59");
     header.gegenkonto = 3100;
+    return header;
+}
+
+// The header of an imported settlement's booking: the payout on 1200,
+// Amazon's fees (invoiced with German VAT) on 3106.
+inline BookingHeader SettlementHeader(const char* ueberwiesen, const char* gebuehren) {
+    BookingHeader header;
+    header.buchungsdatum = QDate(2026, 12, 18);
+    header.heute = QDate(2026, 12, 19);
+    header.belegkreis = QStringLiteral("AZ");
+    header.belegnummer = 3;
+    header.hauptbuchungstext = QStringLiteral("Amazon-Abrechnung 1");
+    header.ueberwiesen = QString::fromUtf8(ueberwiesen);
+    header.geldkonto = 1200;
+    header.summeGebuehren = QString::fromUtf8(gebuehren);
+    header.gegenkonto = 3106;
     return header;
 }
