@@ -264,7 +264,11 @@ bool BookingStore::ForEachLine(QDate from, QDate to,
         row.text = select.View(3);
         row.tax.rateHundredths = static_cast<qint32>(select.Int(4));
         row.tax.country = country(select.View(5));
-        row.tax.origin = country(select.View(6));
+        // Only an OSS line has an origin: most lines skip the look-up.
+        if (row.tax.rateHundredths != 0)
+            row.tax.origin = country(select.View(6));
+        else if (!row.tax.origin.isEmpty())
+            row.tax.origin.clear();
         if (!line(row))
             return false;
     }
