@@ -46,7 +46,8 @@ std::optional<BatchBooking> ReadBatchBooking(qint64 id, const QString& text) {
         if (!amount || !account)
             return std::nullopt;
         // Texts stored before the tax fields were checked read as lines without tax.
-        const auto tax = ParseLineTax(line[kTaxRateField], line[kCountryField], line[kSchemeField]);
+        const auto tax = ParseLineTax(line[kTaxRateField], line[kCountryField], line[kSchemeField],
+                                      line.value(kBuyerVatIdField), line.value(kOriginField));
         booking.lines.append(
             {*account, *amount, line[kTextField].toString(), tax.value_or(LineTax{})});
     }
@@ -78,7 +79,8 @@ std::optional<BatchBooking> ReadBatchHeader(qint64 id, QStringView headerLine) {
     BookingTextReader::Fields header;
     BatchBooking booking;
     booking.id = id;
-    if (!reader.NextLine(header) || header.size() != kBookingFieldCount ||
+    if (!reader.NextLine(header) ||
+        (header.size() != kBookingFieldCount && header.size() != kLongestBookingLine) ||
         !ReadHeader(header, booking))
         return std::nullopt;
     return booking;

@@ -11,7 +11,8 @@
 namespace fibulon {
 namespace {
 
-using Line = std::array<QStringView, kBookingFieldCount>;
+// A line's fields; fields 13 and 14 empty on a line of twelve.
+using Line = std::array<QStringView, kLongestBookingLine>;
 
 Line LineOf(const BookingTextReader::Fields& fields) {
     Line line;
@@ -50,11 +51,12 @@ qint16 CheckHeader(const Books& books, const Line& header, CheckedBooking* booki
     return kOk;
 }
 
-// Fields 9-11: well formed, OSS data only on the split lines of an OSS
-// account, and every line of an OSS account with it.
+// Fields 9-11 and 13-14: well formed, OSS data only on the split lines of
+// an OSS account, and every line of an OSS account with it.
 std::optional<LineTax> TaxFieldsFit(const Books& books, const Line& line, bool header,
                                     qint32 account) {
-    auto tax = ParseLineTax(line[kTaxRateField], line[kCountryField], line[kSchemeField]);
+    auto tax = ParseLineTax(line[kTaxRateField], line[kCountryField], line[kSchemeField],
+                            line[kBuyerVatIdField], line[kOriginField]);
     if (!tax)
         return std::nullopt;
     const bool ossAccount = !header && books.FindAccount(account)->taxKind == TaxKind::Oss;

@@ -99,7 +99,7 @@ const char kSchema[] =
     "  booking_id INTEGER NOT NULL REFERENCES bookings(id), line_number INTEGER NOT NULL,"
     "  account INTEGER NOT NULL, amount_cents INTEGER NOT NULL, text TEXT NOT NULL,"
     "  booking_date INTEGER NOT NULL DEFAULT 0, tax_rate INTEGER NOT NULL DEFAULT 0,"
-    "  country TEXT NOT NULL DEFAULT '',"
+    "  country TEXT NOT NULL DEFAULT '', origin TEXT NOT NULL DEFAULT '',"
     "  PRIMARY KEY(booking_id, line_number));"
     "CREATE TABLE IF NOT EXISTS properties(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
     // A document number is looked up before every booking is stored.
@@ -111,6 +111,10 @@ const char kLineTaxColumns[] =
     "ALTER TABLE booking_lines ADD COLUMN booking_date INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE booking_lines ADD COLUMN tax_rate INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE booking_lines ADD COLUMN country TEXT NOT NULL DEFAULT '';";
+
+// An OSS line's country of origin (empty: Germany). Lines stored before
+// the field existed have none, so the column needs no filling of its own.
+const char kOriginColumn[] = "ALTER TABLE booking_lines ADD COLUMN origin TEXT NOT NULL DEFAULT ''";
 
 qint64 DateNumber(QDate date) {
     return date.year() * 10000LL + date.month() * 100 + date.day();
@@ -162,7 +166,9 @@ Status BookingStore::PrepareForWriting() {
         !Execute("PRAGMA foreign_keys=ON") || !Execute(kSchema))
         return Failure{QStringLiteral("Die Datenbank '%1' ist nicht lesbar: %2")
                            .arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db)))};
-    if (!HasLineTaxColumns() && !AddLineTaxColumns())
+    // The origin first: filling the other columns from the texts fills it too.
+    if ((!HasOriginColumn() && !Execute(kOriginColumn)) ||
+        (!HasLineTaxColumns() && !AddLineTaxColumns()))
         return Failure{
             QStringLiteral("Die Datenbank '%1' kann nicht auf den Stand dieser fibulon-Version "
                            "gebracht werden: %2")
@@ -177,14 +183,20 @@ bool BookingStore::HasLineTaxColumns() {
     return columns.Step() == SQLITE_ROW && columns.Int(0) == 1;
 }
 
+bool BookingStore::HasOriginColumn() {
+    Statement columns(m_db, "SELECT COUNT(*) FROM pragma_table_info('booking_lines') "
+                            "WHERE name = 'origin'");
+    return columns.Step() == SQLITE_ROW && columns.Int(0) == 1;
+}
+
 // A data folder from before the columns: they are added and filled from the
 // stored texts in one transaction, so that a crash leaves the old state.
 bool BookingStore::AddLineTaxColumns() {
     Transaction transaction(m_db);
     if (!transaction.IsOpen() || !Execute(kLineTaxColumns))
         return false;
-    Statement update(m_db, "UPDATE booking_lines SET booking_date = ?, tax_rate = ?, country = ? "
-                           "WHERE booking_id = ? AND line_number = ?");
+    Statement update(m_db, "UPDATE booking_lines SET booking_date = ?, tax_rate = ?, country = ?, "
+                           "origin = ? WHERE booking_id = ? AND line_number = ?");
     for (const StoredBooking& stored : Bookings()) {
         // A text changed by hand stays without them, as the preview reads it.
         const auto booking = ReadBatchBooking(stored.id, stored.text);
@@ -196,8 +208,9 @@ bool BookingStore::AddLineTaxColumns() {
             update.Bind(1, DateNumber(booking->bookingDate));
             update.Bind(2, static_cast<qint64>(tax.rateHundredths));
             update.Bind(3, tax.country);
-            update.Bind(4, stored.id);
-            update.Bind(5, static_cast<qint64>(i + 2));
+            update.Bind(4, tax.origin);
+            update.Bind(5, stored.id);
+            update.Bind(6, static_cast<qint64>(i + 2));
             if (update.Step() != SQLITE_DONE)
                 return false;
         }
@@ -221,9 +234,15 @@ bool BookingStore::ForEachLine(QDate from, QDate to,
     // Lines are inserted booking by booking in the order of their numbers,
     // and a rowid is never smaller than one before it: rowid order is the
     // order of the batch, without the cost of reading the primary key's index.
-    Statement select(m_db, "SELECT booking_id, account, amount_cents, text, tax_rate, country "
-                           "FROM booking_lines WHERE line_number > 1 AND booking_date >= ? "
-                           "AND booking_date <= ? ORDER BY rowid");
+    // A data folder of an older fibulon, read only, has no origin column:
+    // its lines are all from before the field.
+    Statement select(m_db, HasOriginColumn()
+                               ? "SELECT booking_id, account, amount_cents, text, tax_rate, "
+                                 "country, origin FROM booking_lines WHERE line_number > 1 AND "
+                                 "booking_date >= ? AND booking_date <= ? ORDER BY rowid"
+                               : "SELECT booking_id, account, amount_cents, text, tax_rate, "
+                                 "country, '' FROM booking_lines WHERE line_number > 1 AND "
+                                 "booking_date >= ? AND booking_date <= ? ORDER BY rowid");
     select.Bind(1, DateNumber(from));
     select.Bind(2, DateNumber(to));
     LineRow row;
@@ -245,6 +264,11 @@ bool BookingStore::ForEachLine(QDate from, QDate to,
         row.text = select.View(3);
         row.tax.rateHundredths = static_cast<qint32>(select.Int(4));
         row.tax.country = country(select.View(5));
+        // Only an OSS line has an origin: most lines skip the look-up.
+        if (row.tax.rateHundredths != 0)
+            row.tax.origin = country(select.View(6));
+        else if (!row.tax.origin.isEmpty())
+            row.tax.origin.clear();
         if (!line(row))
             return false;
     }
@@ -288,8 +312,8 @@ bool BookingStore::ForEachLineGroup(
     if (result != SQLITE_DONE)
         return false;
     for (const auto& [line, count] : counts)
-        group(line.account, LineTax{line.rate, QString::fromUtf8(line.country)}, line.amountCents,
-              count);
+        group(line.account, LineTax{line.rate, QString::fromUtf8(line.country), QString()},
+              line.amountCents, count);
     return true;
 }
 
@@ -383,17 +407,17 @@ BookingStore::Stored BookingStore::StoreBooking(const CheckedBooking& booking,
 // prepared once per run of fibulon.
 struct BookingStore::LineStatements {
     static constexpr qsizetype kLinesPerStatement = 64;
-    static constexpr int kColumnsPerLine = 8;
+    static constexpr int kColumnsPerLine = 9;
 
     explicit LineStatements(sqlite3* db)
         : many(db, Sql(kLinesPerStatement).constData()), one(db, Sql(1).constData()) {}
 
     static QByteArray Sql(qsizetype rows) {
         QByteArray text = "INSERT INTO booking_lines(booking_id, line_number, account, "
-                          "amount_cents, text, booking_date, tax_rate, country) "
-                          "VALUES(?, ?, ?, ?, ?, ?, ?, ?)";
+                          "amount_cents, text, booking_date, tax_rate, country, origin) "
+                          "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)";
         for (qsizetype row = 1; row < rows; ++row)
-            text += ", (?, ?, ?, ?, ?, ?, ?, ?)";
+            text += ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
         return text;
     }
 
@@ -426,6 +450,7 @@ bool BookingStore::StoreLines(qint64 bookingId, const CheckedBooking& booking) {
             insert.Bind(column + 6, date);
             insert.Bind(column + 7, static_cast<qint64>(line.tax.rateHundredths));
             insert.Bind(column + 8, line.tax.country);
+            insert.Bind(column + 9, line.tax.origin);
         }
         const int result = insert.Step();
         insert.Reset();

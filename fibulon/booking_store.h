@@ -95,6 +95,8 @@ public:
     // Whether the lines carry their booking date and tax fields as columns: a
     // data folder from an older fibulon opened read-only does not.
     bool HasLineTaxColumns();
+    // Whether the lines carry an OSS line's country of origin as a column.
+    bool HasOriginColumn();
     // The split and fee lines booked from `from` to `to`, grouped by account,
     // tax fields and amount: group(account, tax, amountCents, count). False
     // when the database could not be read to the end.

@@ -33,7 +33,9 @@ bool IsWellFormedBookingText(QStringView text) {
     BookingTextReader::Fields fields;
     qsizetype lines = 0;
     while (reader.NextLine(fields)) {
-        if (fields.size() != kBookingFieldCount)
+        // Thirteen fields would be a line that lost one: a ';' too many or
+        // too few is an error of the format, not a field.
+        if (fields.size() != kBookingFieldCount && fields.size() != kLongestBookingLine)
             return false;
         ++lines;
     }
@@ -127,10 +129,16 @@ bool IsOtherEuMemberState(QStringView country) {
     return country.size() == 2 && members.contains(country);
 }
 
-std::optional<LineTax> ParseLineTax(QStringView rate, QStringView country, QStringView scheme) {
-    if (rate == u"0" && country.isEmpty() && scheme.isEmpty())
+std::optional<LineTax> ParseLineTax(QStringView rate, QStringView country, QStringView scheme,
+                                    QStringView buyerVatId, QStringView origin) {
+    if (!buyerVatId.isEmpty())
+        return std::nullopt;
+    if (rate == u"0" && country.isEmpty() && scheme.isEmpty() && origin.isEmpty())
         return LineTax{};
     if (scheme != u"OSS" || !IsOtherEuMemberState(country))
+        return std::nullopt;
+    if (!origin.isEmpty() && origin != u"DE" &&
+        (!IsOtherEuMemberState(origin) || origin == country))
         return std::nullopt;
     // "20", "5,5", "25,5", "8,25": digits, then at most two decimals of which
     // the last is not 0.
@@ -154,7 +162,7 @@ std::optional<LineTax> ParseLineTax(QStringView rate, QStringView country, QStri
     }
     if (hundredths <= 0 || hundredths >= 10000)
         return std::nullopt;
-    return LineTax{hundredths, country.toString()};
+    return LineTax{hundredths, country.toString(), origin == u"DE" ? QString() : origin.toString()};
 }
 
 QString FormatRate(qint32 hundredths, QChar mark) {

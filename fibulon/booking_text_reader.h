@@ -16,8 +16,8 @@ namespace fibulon {
 // The format is the one SplitBookingText describes.
 class BookingTextReader {
 public:
-    // Room for the twelve fields of a booking line without a heap allocation.
-    using Fields = QVarLengthArray<QStringView, 12>;
+    // Room for the fields of a booking line without a heap allocation.
+    using Fields = QVarLengthArray<QStringView, 14>;
 
     // text must outlive the reader and the views it hands out.
     explicit BookingTextReader(QStringView text);

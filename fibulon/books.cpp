@@ -29,11 +29,18 @@ std::optional<qint32> ToPositiveLong(const QString& text) {
 }
 
 std::optional<TaxKind> ToTaxKind(const QString& text) {
-    static const std::pair<const char*, TaxKind> kinds[] = {
-        {"", TaxKind::None},         {"USt", TaxKind::OutputVat},
-        {"VSt", TaxKind::InputVat},  {"13b", TaxKind::ReverseCharge},
-        {"OSS", TaxKind::Oss},       {"IGL", TaxKind::IntraEu},
-        {"Ausfuhr", TaxKind::Export}};
+    // "13b" is the name of older books, whose preview counted it as § 13b
+    // Abs. 1.
+    static const std::pair<const char*, TaxKind> kinds[] = {{"", TaxKind::None},
+                                                            {"USt", TaxKind::OutputVat},
+                                                            {"VSt", TaxKind::InputVat},
+                                                            {"13b", TaxKind::ReverseChargeEu},
+                                                            {"13b1", TaxKind::ReverseChargeEu},
+                                                            {"13b2", TaxKind::ReverseChargeOther},
+                                                            {"OSS", TaxKind::Oss},
+                                                            {"IGL", TaxKind::IntraEu},
+                                                            {"Ausfuhr", TaxKind::Export},
+                                                            {"NStb", TaxKind::NotTaxable}};
     for (const auto& [name, kind] : kinds) {
         if (text.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return kind;
@@ -47,12 +54,15 @@ bool RateFitsKind(const Account& account) {
     switch (account.taxKind) {
     case TaxKind::OutputVat:
     case TaxKind::InputVat:
-    case TaxKind::ReverseCharge:
+    case TaxKind::ReverseChargeEu:
+    case TaxKind::ReverseChargeOther:
         return account.presetTaxRate > 0 && account.presetTaxRate < 100;
     case TaxKind::Oss:
-        return account.presetTaxRate == 0 && account.automaticFunction != 0;
     case TaxKind::IntraEu:
     case TaxKind::Export:
+    case TaxKind::NotTaxable:
+        // An OSS account may have an automatic function or not: DATEV's
+        // SKR03 8320 has none and its lines carry the OSS tax key instead.
         return account.presetTaxRate == 0;
     case TaxKind::None:
         return true;
@@ -60,18 +70,78 @@ bool RateFitsKind(const Account& account) {
     return false;
 }
 
-// "Name;Klasse;Art;Automatik;Steuersatz;Steuerart"; missing numbers are 0,
-// a missing Steuerart is none.
-std::optional<Account> ParseAccount(qint32 number, const QString& value) {
+// "46/47/67": Kennzahlen of the form, ascending; empty for an empty text.
+std::optional<QList<int>> ToKennzahlen(const QString& text) {
+    QList<int> kennzahlen;
+    if (text.trimmed().isEmpty())
+        return kennzahlen;
+    for (const QString& part : text.split(u'/')) {
+        bool ok = false;
+        const int kennzahl = part.trimmed().toInt(&ok);
+        if (!ok || kennzahl < 10 || kennzahl > 99 || kennzahlen.contains(kennzahl))
+            return std::nullopt;
+        kennzahlen.append(kennzahl);
+    }
+    std::sort(kennzahlen.begin(), kennzahlen.end());
+    return kennzahlen;
+}
+
+QString KennzahlenText(const QList<int>& kennzahlen) {
+    QStringList parts;
+    for (int kennzahl : kennzahlen)
+        parts << QString::number(kennzahl);
+    return parts.isEmpty() ? QStringLiteral("keine") : parts.join(u'/');
+}
+
+// The Kennzahlen of the form (USt 1 A) that DATEV's SKR03 gives accounts of
+// this kind: the base of a sale in 81/86 (the form computes the tax), 35/36
+// at another rate; input VAT in 66; § 13b Abs. 1 in 46/47, Abs. 2 Nr. 1 in
+// 84/85, both with their input VAT in 67; tax-free deliveries in 41 and 43;
+// sales whose place of supply is abroad, OSS sales among them, in 45.
+QList<int> KennzahlenOfKind(const Account& account) {
+    switch (account.taxKind) {
+    case TaxKind::OutputVat:
+        return account.presetTaxRate == 19  ? QList<int>{81}
+               : account.presetTaxRate == 7 ? QList<int>{86}
+                                            : QList<int>{35, 36};
+    case TaxKind::InputVat:
+        return {66};
+    case TaxKind::ReverseChargeEu:
+        return {46, 47, 67};
+    case TaxKind::ReverseChargeOther:
+        return {67, 84, 85};
+    case TaxKind::IntraEu:
+        return {41};
+    case TaxKind::Export:
+        return {43};
+    case TaxKind::Oss:
+    case TaxKind::NotTaxable:
+        return {45};
+    case TaxKind::None:
+        break;
+    }
+    return {};
+}
+
+// "Name;Klasse;Art;Automatik;Steuersatz;Steuerart;Kennzahl"; missing numbers
+// are 0, a missing Steuerart is none, a missing Kennzahl the kind's (stated:
+// the Kennzahl as written, checked once the tax accounts are known).
+std::optional<Account> ParseAccount(qint32 number, const QString& value,
+                                    std::optional<QList<int>>* stated) {
     const QStringList parts = value.split(u';');
     Account account;
     account.number = number;
     account.name = parts.value(0).trimmed();
     qint16* numbers[] = {&account.accountClass, &account.accountKind, &account.automaticFunction,
                          &account.presetTaxRate};
-    if (parts.size() > 6)
+    if (parts.size() > 7)
         return std::nullopt;
-    if (parts.size() == 6) {
+    if (parts.size() == 7) {
+        *stated = ToKennzahlen(parts.at(6));
+        if (!*stated)
+            return std::nullopt;
+    }
+    if (parts.size() >= 6) {
         const auto kind = ToTaxKind(parts.at(5));
         if (!kind)
             return std::nullopt;
@@ -136,8 +206,10 @@ QString TaxKindName(const Account& account) {
         return QStringLiteral("Umsatzsteuer %1 %").arg(account.presetTaxRate);
     case TaxKind::InputVat:
         return QStringLiteral("Vorsteuer %1 %").arg(account.presetTaxRate);
-    case TaxKind::ReverseCharge:
-        return QStringLiteral("§ 13b UStG");
+    case TaxKind::ReverseChargeEu:
+        return QStringLiteral("§ 13b Abs. 1 UStG");
+    case TaxKind::ReverseChargeOther:
+        return QStringLiteral("§ 13b Abs. 2 UStG");
     case TaxKind::Oss:
         return QStringLiteral("OSS");
     default:
@@ -148,8 +220,24 @@ QString TaxKindName(const Account& account) {
 } // namespace
 
 bool IsTaxable(TaxKind kind) {
-    return kind == TaxKind::OutputVat || kind == TaxKind::InputVat ||
-           kind == TaxKind::ReverseCharge || kind == TaxKind::Oss;
+    return kind == TaxKind::OutputVat || kind == TaxKind::InputVat || IsReverseCharge(kind) ||
+           kind == TaxKind::Oss;
+}
+
+bool IsReverseCharge(TaxKind kind) {
+    return kind == TaxKind::ReverseChargeEu || kind == TaxKind::ReverseChargeOther;
+}
+
+bool Books::IsOutputTaxAccount(qint32 number) const {
+    return number == m_taxes.reverseChargeOutput || number == m_taxes.oss ||
+           std::find(m_taxes.outputVat.cbegin(), m_taxes.outputVat.cend(), number) !=
+               m_taxes.outputVat.cend();
+}
+
+bool Books::IsInputTaxAccount(qint32 number) const {
+    return number == m_taxes.reverseChargeInput ||
+           std::find(m_taxes.inputVat.cbegin(), m_taxes.inputVat.cend(), number) !=
+               m_taxes.inputVat.cend();
 }
 
 qint32 Books::TaxAccountFor(const Account& account, bool inputSide) const {
@@ -158,7 +246,8 @@ qint32 Books::TaxAccountFor(const Account& account, bool inputSide) const {
         return m_taxes.outputVat.value(account.presetTaxRate, 0);
     case TaxKind::InputVat:
         return m_taxes.inputVat.value(account.presetTaxRate, 0);
-    case TaxKind::ReverseCharge:
+    case TaxKind::ReverseChargeEu:
+    case TaxKind::ReverseChargeOther:
         return inputSide ? m_taxes.reverseChargeInput : m_taxes.reverseChargeOutput;
     case TaxKind::Oss:
         return m_taxes.oss;
@@ -174,7 +263,8 @@ Result<Books> Books::Load(const QString& path) {
     Books books;
     for (Status (Books::*step)(const BooksIni&) :
          {&Books::ReadYear, &Books::ReadAccounts, &Books::ReadTaxAccounts,
-          &Books::ReadDocumentCircles, &Books::ReadErrorTexts, &Books::ReadDatev}) {
+          &Books::ReadDocumentCircles, &Books::ReadErrorTexts, &Books::ReadDatev,
+          &Books::ReadJournal}) {
         if (const Status read = (books.*step)(*ini); !read)
             return Failure{QStringLiteral("Fehler in der Buchhaltungsdatei '%1': %2")
                                .arg(path, read.Message())};
@@ -200,11 +290,37 @@ Status Books::ReadYear(const BooksIni& ini) {
 Status Books::ReadAccounts(const BooksIni& ini) {
     for (const auto& [key, value] : ini.Section(QStringLiteral("Konten"))) {
         const auto number = ToPositiveLong(key);
-        const auto account = number ? ParseAccount(*number, value) : std::nullopt;
+        std::optional<QList<int>> stated;
+        const auto account = number ? ParseAccount(*number, value, &stated) : std::nullopt;
         if (!account)
             return Failure{QStringLiteral("Konto '%1=%2' ist ungültig.").arg(key, value)};
         m_accounts.insert(account->number, *account);
+        if (stated)
+            m_statedKennzahlen.insert(account->number, *stated);
     }
+    return {};
+}
+
+// Each account's Kennzahlen from its kind, or its role among the tax
+// accounts (input VAT in 66, § 13b input VAT in 67); a Kennzahl the books
+// state must be that one, so that the books cannot say one thing and the
+// preview count another.
+Status Books::CheckKennzahlen() {
+    for (Account& account : m_accounts) {
+        QList<int> kennzahlen = KennzahlenOfKind(account);
+        if (account.taxKind == TaxKind::None && account.number == m_taxes.reverseChargeInput)
+            kennzahlen = {67};
+        else if (account.taxKind == TaxKind::None && IsInputTaxAccount(account.number))
+            kennzahlen = {66};
+        const auto stated = m_statedKennzahlen.constFind(account.number);
+        if (stated != m_statedKennzahlen.cend() && *stated != kennzahlen)
+            return Failure{QStringLiteral("Konto %1 (%2): Kennzahl %3 passt nicht zu seiner "
+                                          "Steuerart; DATEV gibt ihm %4.")
+                               .arg(QString::number(account.number), account.name,
+                                    KennzahlenText(*stated), KennzahlenText(kennzahlen))};
+        account.kennzahlen = kennzahlen;
+    }
+    m_statedKennzahlen.clear();
     return {};
 }
 
@@ -221,7 +337,7 @@ Status Books::ReadTaxAccounts(const BooksIni& ini) {
         if (!IsTaxable(account.taxKind))
             continue;
         for (bool inputSide : {false, true}) {
-            if (inputSide && account.taxKind != TaxKind::ReverseCharge)
+            if (inputSide && !IsReverseCharge(account.taxKind))
                 continue;
             const qint32 tax = TaxAccountFor(account, inputSide);
             if (tax == 0)
@@ -235,7 +351,7 @@ Status Books::ReadTaxAccounts(const BooksIni& ini) {
                              TaxKindName(account))};
         }
     }
-    return {};
+    return CheckKennzahlen();
 }
 
 Status Books::ReadDocumentCircles(const BooksIni& ini) {
@@ -277,7 +393,25 @@ Status Books::ReadDatev(const BooksIni& ini) {
     const auto sachkontenlaenge = ToNumberIn(laenge, 4, 4, 8);
     if (!sachkontenlaenge)
         return Failure{QStringLiteral("Sachkontenlänge '%1' ist ungültig (4 bis 8).").arg(laenge)};
-    m_datev = {*beraternummer, *mandantennummer, *sachkontenlaenge};
+    const QString oss = ini.Value(datev, QStringLiteral("OSS-Schluessel"), QStringLiteral("10"));
+    const auto key = ToNumberIn(oss, 10, 1, 9999);
+    if (!key)
+        return Failure{
+            QStringLiteral("OSS-Schluessel '%1' ist kein BU-Schlüssel (1 bis 9999).").arg(oss)};
+    m_datev = {*beraternummer, *mandantennummer, *sachkontenlaenge, QByteArray::number(*key)};
+    return {};
+}
+
+Status Books::ReadJournal(const BooksIni& ini) {
+    const QString text =
+        ini.Value(QStringLiteral("Journal"), QStringLiteral("Ertragskonten"), QString());
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        const auto number = ToPositiveLong(part);
+        if (!number || !FindAccount(*number))
+            return Failure{
+                QStringLiteral("Ertragskonto '%1' fehlt in [Konten].").arg(part.trimmed())};
+        m_incomeAccounts.append(*number);
+    }
     return {};
 }
 

@@ -17,17 +17,23 @@ class BooksIni;
 // splits a line's amount into net and VAT in the journal and the VAT return;
 // the tax-free kinds only say where the VAT return counts the line.
 enum class TaxKind {
-    None,          // no tax, or books that do not say (a bare number as Automatik)
-    OutputVat,     // "USt": the gross amount holds output VAT at the account's rate
-    InputVat,      // "VSt": the gross amount holds deductible input VAT
-    ReverseCharge, // "13b": the amount is net; output and input VAT on top (§ 13b UStG)
-    Oss,           // "OSS": VAT owed abroad; rate and country come from the line
-    IntraEu,       // "IGL": tax-free intra-EU delivery (§ 4 Nr. 1b UStG)
-    Export,        // "Ausfuhr": tax-free export (§ 4 Nr. 1a UStG)
+    None,      // no tax, or books that do not say (a bare number as Automatik)
+    OutputVat, // "USt": the gross amount holds output VAT at the account's rate
+    InputVat,  // "VSt": the gross amount holds deductible input VAT
+    // Reverse charge (§ 13b UStG): the amount is net; output and input VAT
+    // on top. The form counts the two cases in different Kennzahlen.
+    ReverseChargeEu,    // "13b1" (or "13b"): § 13b Abs. 1, services from another EU country
+    ReverseChargeOther, // "13b2": § 13b Abs. 2 Nr. 1, services of an entrepreneur abroad
+    Oss,                // "OSS": VAT owed abroad; rate and countries come from the line
+    IntraEu,            // "IGL": tax-free intra-EU delivery (§ 4 Nr. 1b UStG)
+    Export,             // "Ausfuhr": tax-free export (§ 4 Nr. 1a UStG)
+    NotTaxable,         // "NStb": place of supply abroad, not taxable in Germany
 };
 
 // Whether lines of this kind carry VAT that fibulon books on a tax account.
 bool IsTaxable(TaxKind kind);
+// Whether the kind is reverse charge, under either paragraph.
+bool IsReverseCharge(TaxKind kind);
 
 struct Account {
     qint32 number = 0;
@@ -37,6 +43,10 @@ struct Account {
     qint16 automaticFunction = 0; // 0 none
     qint16 presetTaxRate = 0;     // percent, 0 none (an OSS account: the line's rate)
     TaxKind taxKind = TaxKind::None;
+    // The Kennzahlen of the VAT return its lines count in, ascending ("81";
+    // "46", "47", "67"); what the books write in the seventh field, checked
+    // against the tax kind, or what the kind gives when the field is missing.
+    QList<int> kennzahlen;
 };
 
 // The accounts VAT is booked on (SKR03 numbers unless the books name others).
@@ -54,6 +64,8 @@ struct DatevSettings {
     qint32 beraternummer = 1001; // 1001 to 9999999
     qint32 mandantennummer = 1;  // 1 to 99999
     int sachkontenlaenge = 4;    // 4 to 8 digits; person accounts one more
+    // The tax key of an OSS line on an account without automatic function.
+    QByteArray ossSchluessel = "10";
 };
 
 struct DocumentCircle {
@@ -67,11 +79,15 @@ struct DocumentCircle {
 //   Buchungsjahr=2010          (or "aktuell": the year of the clock at start)
 //   Waehrung=EUR               (optional, EUR when missing)
 //   [Konten]
-//   ; Nummer=Name;Klasse;Art;Automatik;Steuersatz;Steuerart
+//   ; Nummer=Name;Klasse;Art;Automatik;Steuersatz;Steuerart;Kennzahl
 //   1200=Bank;2;5;0;0
-//   8400=Erlöse 19 % USt;0;0;1;19;USt
-//   (Steuerart: USt, VSt, 13b, OSS, IGL, Ausfuhr or empty; books without
-//   the field still load, their accounts have no tax kind)
+//   8400=Erlöse 19 % USt;0;0;1;19;USt;81
+//   (Steuerart: USt, VSt, 13b1 (or 13b), 13b2, OSS, IGL, Ausfuhr, NStb or
+//   empty; books without the field still load, their accounts have no tax
+//   kind. Kennzahl: the form's Kennzahlen the lines count in, "46/47/67";
+//   missing, the tax kind's; given, it must be the tax kind's)
+//   [Journal]                  (optional)
+//   Ertragskonten=2742         (accounts of class 1 that are income)
 //   [Steuerkonten]             (optional; SKR03 numbers when missing)
 //   USt19=1776
 //   VSt19=1576
@@ -87,6 +103,7 @@ struct DocumentCircle {
 //   Beraternummer=1001
 //   Mandantennummer=1
 //   Sachkontenlaenge=4         (4 to 8)
+//   OSS-Schluessel=10          (the BU-Schlüssel of OSS lines without automatic function)
 class Books {
 public:
     // The books of the file, or a German message naming the file and what
@@ -104,6 +121,12 @@ public:
     // The account VAT of a line of this account goes to; 0 when none.
     // For reverse charge: the output VAT account (inputSide: the input one).
     qint32 TaxAccountFor(const Account& account, bool inputSide = false) const;
+    // Whether the account is one the books book output VAT on (a liability)
+    // or input VAT (an asset); the OSS account counts as output VAT.
+    bool IsOutputTaxAccount(qint32 number) const;
+    bool IsInputTaxAccount(qint32 number) const;
+    // Accounts of class 1 that the books name as income ([Journal]).
+    bool IsIncomeAccount(qint32 number) const { return m_incomeAccounts.contains(number); }
     const QList<DocumentCircle>& DocumentCircles() const { return m_circles; }
     bool HasDocumentCircle(const QString& name) const;
     QString ErrorText(qint16 number) const;
@@ -116,6 +139,8 @@ private:
     Status ReadDocumentCircles(const BooksIni& ini);
     Status ReadErrorTexts(const BooksIni& ini);
     Status ReadDatev(const BooksIni& ini);
+    Status ReadJournal(const BooksIni& ini);
+    Status CheckKennzahlen();
 
     qint16 m_bookingYear = 0;
     QString m_currency;
@@ -124,6 +149,8 @@ private:
     QMap<qint16, QString> m_errorTexts;
     DatevSettings m_datev;
     TaxAccounts m_taxes;
+    QList<qint32> m_incomeAccounts;
+    QHash<qint32, QList<int>> m_statedKennzahlen; // while loading: the seventh fields
 };
 
 } // namespace fibulon

@@ -30,7 +30,8 @@ enum Column {
     kBelegfeld1 = 10,
     kBuchungstext = 13,
     kEuLand = 39,
-    kEuSteuersatz = 40
+    kEuSteuersatz = 40,
+    kEuLandUrsprung = 122
 };
 
 // DATEV's Umsatz has at most 10 digits before the comma.
@@ -46,16 +47,23 @@ bool IsBelegfeldCharacter(QChar c) {
 // two-digit keys (USt 19 % 3, 7 % 2; VSt 19 % 9, 7 % 8; § 13b 19 % 94,
 // 7 % 91) as in Lexware's table of DATEV-Steuerschlüssel (FAQ 000002619,
 // column from 01.01.2021) and DATEV's own list of tax keys (help document
-// 9247333: the two-digit keys stay valid beside the three-digit ones).
-QByteArray BuSchluessel(const Account& account) {
+// 9247333: the two-digit keys stay valid beside the three-digit ones). An
+// OSS line takes the books' key: 10 by default, the key DATEV's SKR03 names
+// for its accounts 8320 to 8329, which have no automatic function ("Diese
+// Konten können mit BU-Schlüssel 10 bebucht werden. Das EU-Land und der
+// ausländische Steuersatz werden über das EU-Fenster eingegeben.").
+QByteArray BuSchluessel(const Account& account, const DatevSettings& settings) {
     const int rate = account.presetTaxRate;
     switch (account.taxKind) {
     case TaxKind::OutputVat:
         return rate == 19 ? "3" : rate == 7 ? "2" : "";
     case TaxKind::InputVat:
         return rate == 19 ? "9" : rate == 7 ? "8" : "";
-    case TaxKind::ReverseCharge:
+    case TaxKind::ReverseChargeEu:
+    case TaxKind::ReverseChargeOther:
         return rate == 19 ? "94" : rate == 7 ? "91" : "";
+    case TaxKind::Oss:
+        return settings.ossSchluessel;
     default:
         return "";
     }
@@ -120,9 +128,10 @@ const QStringList& DatevExport::ColumnNames() {
             list << QStringLiteral("Beleginfo – Art %1").arg(i)
                  << QStringLiteral("Beleginfo – Inhalt %1").arg(i);
         list << QStringLiteral("KOST1 – Kostenstelle") << QStringLiteral("KOST2 – Kostenstelle")
-             << QStringLiteral("Kost Menge") << QStringLiteral("EU-Land u. USt-IdNr.")
-             << QStringLiteral("EU-Steuersatz") << QStringLiteral("Abw. Versteuerungsart")
-             << QStringLiteral("Sachverhalt L+L") << QStringLiteral("Funktionsergänzung L+L")
+             << QStringLiteral("Kost Menge") << QStringLiteral("EU-Land u. UStID (Bestimmung)")
+             << QStringLiteral("EU-Steuersatz (Bestimmung)")
+             << QStringLiteral("Abw. Versteuerungsart") << QStringLiteral("Sachverhalt L+L")
+             << QStringLiteral("Funktionsergänzung L+L")
              << QStringLiteral("BU 49 Hauptfunktionstyp")
              << QStringLiteral("BU 49 Hauptfunktionsnummer")
              << QStringLiteral("BU 49 Funktionsergänzung");
@@ -148,7 +157,7 @@ const QStringList& DatevExport::ColumnNames() {
              << QStringLiteral("Fälligkeit") << QStringLiteral("Generalumkehr")
              << QStringLiteral("Steuersatz") << QStringLiteral("Land")
              << QStringLiteral("Abrechnungsreferent") << QStringLiteral("BVV-Position")
-             << QStringLiteral("EU-Mitgliedstaat u. UStID (Ursprung)")
+             << QStringLiteral("EU-Land u. UStID (Ursprung)")
              << QStringLiteral("EU-Steuersatz (Ursprung)") << QStringLiteral("Abw. Skontokonto");
         Q_ASSERT(list.size() == kColumnCount);
         return list;
@@ -289,7 +298,7 @@ QString DatevExport::CheckLine(const BatchBooking& booking, qint32 accountNumber
                               "nimmt ihn nicht an.")
             .arg(Where(booking), FormatCents(cents));
     if (account && account->automaticFunction == 0 && IsTaxable(account->taxKind) &&
-        BuSchluessel(*account).isEmpty())
+        BuSchluessel(*account, m_settings).isEmpty())
         return QStringLiteral("%1: Für Konto %2 (ohne Automatikfunktion, %3 %) kennt fibulon "
                               "keinen BU-Schlüssel.")
             .arg(Where(booking), QString::number(account->number),
@@ -324,7 +333,7 @@ void DatevExport::AppendRow(QByteArray& out, const BatchBooking& booking, qint32
     row.append(';');
     // The tax key only where DATEV cannot take it from an automatic account.
     if (account && account->automaticFunction == 0 && IsTaxable(account->taxKind))
-        put(BuSchluessel(*account));
+        put(BuSchluessel(*account, m_settings));
     row.append(';');
     put(bookingFields); // Belegdatum;Belegfeld 1
     put(";;;");
@@ -333,9 +342,11 @@ void DatevExport::AppendRow(QByteArray& out, const BatchBooking& booking, qint32
         AppendText(text, QString::fromUtf8(utf8Text), kBuchungstextLength, changedTexts);
         put(text);
     }
-    // Fields 15 to 39 are empty, and those after the EU-Steuersatz.
+    // Fields 15 to 39 are empty, those after the EU-Steuersatz up to the
+    // country of origin, and the last two.
     static const QByteArray emptyBeforeEuLand(kEuLand - kBuchungstext, ';');
-    static const QByteArray emptyAfterEuSteuersatz(kColumnCount - 1 - kEuSteuersatz, ';');
+    static const QByteArray emptyBeforeUrsprung(kEuLandUrsprung - kEuSteuersatz, ';');
+    static const QByteArray emptyAfterUrsprung(kColumnCount - 1 - kEuLandUrsprung, ';');
     put(emptyBeforeEuLand);
     if (tax.IsOss()) {
         row.append('"');
@@ -349,7 +360,16 @@ void DatevExport::AppendRow(QByteArray& out, const BatchBooking& booking, qint32
     } else {
         row.append(';');
     }
-    put(emptyAfterEuSteuersatz);
+    put(emptyBeforeUrsprung);
+    // DATEV asks for the sender's country beside destination and rate.
+    if (tax.IsOss()) {
+        const QByteArray origin =
+            tax.origin.isEmpty() ? QByteArray("DE") : DatevCountry(tax.origin).toLatin1();
+        row.append('"');
+        put(origin);
+        row.append('"');
+    }
+    put(emptyAfterUrsprung);
     put("\r\n");
     out.append(row.constData(), row.size());
 }

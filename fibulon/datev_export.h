@@ -29,8 +29,11 @@ class BookingStore;
 // debited (the line is revenue), "H" when it is credited (the fee line); a
 // line of 0,00 has no row. DATEV splits the gross of an account with
 // automatic function itself; a line on an account without one that carries
-// tax gets its BU-Schlüssel. OSS lines carry their destination country
-// ("EU-Land u. USt-IdNr.", Greece as EL) and rate ("EU-Steuersatz"). DATEV
+// tax gets its BU-Schlüssel (an OSS line the books' OSS key). OSS lines
+// carry their destination country ("EU-Land u. UStID (Bestimmung)", Greece
+// as EL), rate ("EU-Steuersatz (Bestimmung)") and the country the goods
+// left from ("EU-Land u. UStID (Ursprung)", DE unless the line names
+// another). DATEV
 // wants one file per booking year, so from and to lie in one year.
 class DatevExport {
 public:

@@ -7,8 +7,9 @@ QString DefaultErrorText(qint16 number) {
     case kOk:
         return {};
     case kErrorFormat:
-        return QStringLiteral("Ungültiges Buchungsformat: Jede Zeile muss aus zwölf durch ';' "
-                              "getrennten Feldern bestehen, und eine Buchung braucht einen "
+        return QStringLiteral("Ungültiges Buchungsformat: Jede Zeile muss aus zwölf (mit "
+                              "Ursprungsland vierzehn) durch ';' getrennten Feldern bestehen, und "
+                              "eine Buchung braucht einen "
                               "Buchungskopf und mindestens eine Gegenbuchung.");
     case kErrorDate:
         return QStringLiteral("Ungültiges Datum im Buchungskopf.");

@@ -195,10 +195,15 @@ QString JournalAccountName(const Account& account) {
                           : QString::number(account.number) + u' ' + name;
 }
 
-QChar JournalAccountType(const Account& account) {
+QChar JournalAccountType(const Account& account, const Books& books) {
     if (account.accountKind == 5)
         return u'C';
-    if (account.accountClass == 0)
+    // VAT owed is a debt to the tax office, VAT to deduct a claim on it.
+    if (books.IsOutputTaxAccount(account.number))
+        return u'L';
+    if (books.IsInputTaxAccount(account.number))
+        return u'A';
+    if (account.accountClass == 0 || books.IsIncomeAccount(account.number))
         return u'R';
     if (account.accountClass == 1)
         return u'X';

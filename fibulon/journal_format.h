@@ -48,9 +48,10 @@ QString UnescapeJournalText(const QString& text);
 // "<number> <name>" with the name's blank runs made single blanks (two
 // blanks would end an account name in a posting).
 QString JournalAccountName(const Account& account);
-// The hledger account type: C financial account, R revenue, X other result
-// account, A anything else.
-QChar JournalAccountType(const Account& account);
+// The hledger account type: C financial account, L output VAT account, A
+// input VAT account, R revenue (class 0 and the books' income accounts), X
+// other result account, A anything else.
+QChar JournalAccountType(const Account& account, const Books& books);
 
 // Comment, decimal mark and tag declarations of a new journal that continues
 // the batch of this identity.

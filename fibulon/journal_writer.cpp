@@ -181,7 +181,8 @@ QString JournalWriter::NewAccountDeclarations(const Books& books, bool journalEm
         if (block.isEmpty() && !journalEmpty)
             block += u'\n';
         m_accounts.insert(account.number, JournalAccountName(account));
-        block += AccountDeclaration(JournalAccountName(account), JournalAccountType(account));
+        block +=
+            AccountDeclaration(JournalAccountName(account), JournalAccountType(account, books));
     }
     return block;
 }
@@ -216,7 +217,7 @@ QString JournalWriter::AccountName(qint32 number, QString* declarations) {
     account.number = number;
     account.accountClass = 2;
     const QString name = JournalAccountName(account);
-    *declarations += u'\n' + AccountDeclaration(name, JournalAccountType(account));
+    *declarations += u'\n' + AccountDeclaration(name, JournalAccountType(account, *m_books));
     m_accounts.insert(number, name);
     return name;
 }

@@ -35,7 +35,7 @@ TaxSplit SplitByTax(const Books& books, const Account* account, const LineTax& l
         return split; // checked on posting; a hand-changed batch stays unsplit
     split.rateHundredths = oss ? lineTax.rateHundredths : account->presetTaxRate * 100;
     split.country = oss ? lineTax.country : QString();
-    if (account->taxKind == TaxKind::ReverseCharge) {
+    if (IsReverseCharge(account->taxKind)) {
         // The amount is net; the VAT is owed and deducted at once.
         const qint64 vat = VatOnNet(cents, split.rateHundredths);
         split.taxes = {{books.TaxAccountFor(*account, true), vat},

@@ -36,6 +36,8 @@ Waehrung=EUR
 3100=Fremdleistungen;1;0;0;0
 3125=Leistungen ausländischer Unternehmer;1;0;1;19
 8400=Erlöse 19 % USt;0;0;1;19
+8320=Erlöse OSS;0;0;0;0;OSS;45
+1767=Umsatzsteuer OSS;2;0;0;0
 [Belegkreise]
 AZ=17
 BANK=1
@@ -111,7 +113,7 @@ void CheckAccepted(const QString& text, const fibulon::BookingCheck& check,
     qint64 others = 0;
     for (qsizetype i = 0; i < lines->size(); ++i) {
         const QStringList& line = lines->at(i);
-        FUZZ_CHECK(line.size() == 12, details);
+        FUZZ_CHECK(line.size() == 12 || line.size() == 14, details);
         const auto cents = fibulon::ParseAmountCents(line[5]);
         FUZZ_CHECK(cents && *cents == check.booking.lines[i].amountCents, details);
         FUZZ_CHECK(TheBooks().FindAccount(check.booking.lines[i].account) != nullptr, details);
@@ -151,7 +153,8 @@ void CheckAccepted(const QString& text, const fibulon::BookingCheck& check,
                        posted.lines[i].amountCents == batch->lines[i].amountCents &&
                        posted.lines[i].text == batch->lines[i].text &&
                        posted.lines[i].tax.rateHundredths == batch->lines[i].tax.rateHundredths &&
-                       posted.lines[i].tax.country == batch->lines[i].tax.country,
+                       posted.lines[i].tax.country == batch->lines[i].tax.country &&
+                       posted.lines[i].tax.origin == batch->lines[i].tax.origin,
                    details);
 }
 
@@ -164,9 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSplitting(text, lines);
     CheckAmounts(lines);
     // The check refuses the format exactly when the split shows it broken.
-    const bool wellFormed = lines && lines->size() >= 2 &&
-                            std::all_of(lines->cbegin(), lines->cend(),
-                                        [](const QStringList& line) { return line.size() == 12; });
+    const bool wellFormed =
+        lines && lines->size() >= 2 &&
+        std::all_of(lines->cbegin(), lines->cend(),
+                    [](const QStringList& line) { return line.size() >= 12 && line.size() <= 14; });
     FUZZ_CHECK((check.errorNumber == fibulon::kErrorFormat) == !wellFormed,
                fuzz::Shown(text) + QStringLiteral(": error %1").arg(check.errorNumber));
     if (check.errorNumber == fibulon::kOk) {

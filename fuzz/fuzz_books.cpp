@@ -29,11 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(books->Datev().sachkontenlaenge >= 4 && books->Datev().sachkontenlaenge <= 8,
                details);
-    const fibulon::LineTax oss{2000, QStringLiteral("FR")};
+    const fibulon::LineTax oss{2000, QStringLiteral("FR"), QString()};
     for (const fibulon::Account& account : books->Accounts()) {
         if (!fibulon::IsTaxable(account.taxKind))
             continue;
         FUZZ_CHECK(books->FindAccount(books->TaxAccountFor(account)) != nullptr, details);
+        // Every taxed line counts in some Kennzahl of the form.
+        FUZZ_CHECK(!account.kennzahlen.isEmpty(), details);
         for (const qint64 cents : {qint64{1}, qint64{-11900}, qint64{999999999999999}}) {
             const fibulon::TaxSplit split = fibulon::SplitByTax(*books, &account, oss, cents);
             qint64 sum = split.netCents;

@@ -21,15 +21,24 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
-// One split line: account, amount, text and the tax fields 9-11 as written.
+// One split line: account, amount, text, the tax fields 9-11 as written
+// and what follows the currency (fields 13 and 14, the origin).
 struct Line {
     qint32 account;
     QString amount;
     QString text;
     QString tax = QStringLiteral("0;\"\";\"\"");
+    QString tail = {};
 };
+
+// Fields 13 and 14: no buyer VAT id, the goods left from `origin`.
+QString From(const char* origin) {
+    return QStringLiteral(";\"\";\"%1\"").arg(QLatin1String(origin));
+}
 
 QString Oss(const char* rate, const char* country) {
     return QStringLiteral("%1;\"%2\";\"OSS\"").arg(QLatin1String(rate), QLatin1String(country));
@@ -50,19 +59,21 @@ struct Booking {
                                 .arg(date, QuotedField(circle), QString::number(number),
                                      QuotedField(mainText), payout, headerTax, currency)};
         for (const Line& line : lines)
-            text << QStringLiteral(";;\"\";;%1;%2;;%3;%4;\"%5\"")
+            text << QStringLiteral(";;\"\";;%1;%2;;%3;%4;\"%5\"%6")
                         .arg(QuotedField(line.text), line.amount, QString::number(line.account),
-                             line.tax, currency);
+                             line.tax, currency, line.tail);
         return text.join(u'\n');
     }
 };
 
 // Every kind of line the demo books know: domestic 19/7 % (with and without
-// automatic function), OSS at whole and fractional rates, Greece, input VAT,
-// reverse charge, intra-EU delivery, export, and untaxed accounts.
+// automatic function), OSS at whole and fractional rates, Greece, from a
+// warehouse abroad, input VAT, reverse charge under § 13b Abs. 1 and Abs. 2,
+// intra-EU delivery, export, sales not taxable in Germany, and untaxed
+// accounts.
 Booking EveryTaxKind() {
     return {QStringLiteral("15.03.2010"),
-            QStringLiteral("223,98"),
+            QStringLiteral("242,98"),
             {{8400, QStringLiteral("10,00"), QStringLiteral("Inland 19")},
              {8401, QStringLiteral("11,90"), QStringLiteral("Inland ohne Automatik")},
              {8300, QStringLiteral("10,70"), QStringLiteral("Buch")},
@@ -70,11 +81,15 @@ Booking EveryTaxKind() {
              {8320, QStringLiteral("12,34"), QStringLiteral("Lyon"), Oss("5,5", "FR")},
              {8320, QStringLiteral("12,20"), QStringLiteral("Rom"), Oss("22", "IT")},
              {8320, QStringLiteral("1,24"), QStringLiteral("Athen"), Oss("24", "GR")},
+             {8320, QStringLiteral("24,00"), QStringLiteral("Lille aus Posen"), Oss("20", "FR"),
+              From("PL")},
              {8125, QStringLiteral("50,00"), QStringLiteral("Wien B2B")},
              {8120, QStringLiteral("20,00"), QStringLiteral("Zürich")},
              {8338, QStringLiteral("5,00"), QStringLiteral("Amazon schuldet")},
+             {8339, QStringLiteral("5,00"), QStringLiteral("Warschau aus Posen")},
              {3106, QStringLiteral("-11,90"), QStringLiteral("Gebühren DE")},
-             {3125, QStringLiteral("-10,00"), QStringLiteral("Gebühren LU")},
+             {3123, QStringLiteral("-10,00"), QStringLiteral("Gebühren LU")},
+             {3125, QStringLiteral("-10,00"), QStringLiteral("Dienst aus der Schweiz")},
              {4600, QStringLiteral("-7,50"), QStringLiteral("Werbung")}}};
 }
 
@@ -169,27 +184,30 @@ TEST_F(TaxBooks, TheJournalSplitsEachLineIntoNetAndVatAndHledgerShowsTheTaxOwedA
     ASSERT_EQ(m_booking.PostBookingText(EveryTaxKind().Text()), 0);
     EXPECT_TRUE(HledgerChecksStrictly(m_journal));
     // VAT = round(gross × rate / (100 + rate)); reverse charge: net × rate / 100 on top.
-    const QMap<QString, qint64> expected = {{QStringLiteral("1200"), 22398},
-                                            {QStringLiteral("8400"), -840},
-                                            {QStringLiteral("8401"), -1000},
-                                            {QStringLiteral("1776"), -350},
-                                            {QStringLiteral("8300"), -1000},
-                                            {QStringLiteral("1771"), -70},
-                                            {QStringLiteral("8320"), -10000 - 1170 - 1000 - 100},
-                                            {QStringLiteral("1767"), -2000 - 64 - 220 - 24},
-                                            {QStringLiteral("8125"), -5000},
-                                            {QStringLiteral("8120"), -2000},
-                                            {QStringLiteral("8338"), -500},
-                                            {QStringLiteral("3106"), 1000},
-                                            {QStringLiteral("1576"), 190},
-                                            {QStringLiteral("3125"), 1000},
-                                            {QStringLiteral("1577"), 190},
-                                            {QStringLiteral("1787"), -190},
-                                            {QStringLiteral("4600"), 750}};
+    const QMap<QString, qint64> expected = {
+        {QStringLiteral("1200"), 24298},
+        {QStringLiteral("8400"), -840},
+        {QStringLiteral("8401"), -1000},
+        {QStringLiteral("1776"), -350},
+        {QStringLiteral("8300"), -1000},
+        {QStringLiteral("1771"), -70},
+        {QStringLiteral("8320"), -10000 - 1170 - 1000 - 100 - 2000},
+        {QStringLiteral("1767"), -2000 - 64 - 220 - 24 - 400},
+        {QStringLiteral("8125"), -5000},
+        {QStringLiteral("8120"), -2000},
+        {QStringLiteral("8338"), -500},
+        {QStringLiteral("8339"), -500},
+        {QStringLiteral("3106"), 1000},
+        {QStringLiteral("1576"), 190},
+        {QStringLiteral("3123"), 1000},
+        {QStringLiteral("3125"), 1000},
+        {QStringLiteral("1577"), 380},
+        {QStringLiteral("1787"), -380},
+        {QStringLiteral("4600"), 750}};
     EXPECT_EQ(Balances(), expected);
     // The tags select the OSS tax per country and rate.
     EXPECT_EQ(Balances({QStringLiteral("1767"), QStringLiteral("tag:land=FR")}),
-              (QMap<QString, qint64>{{QStringLiteral("1767"), -2064}}));
+              (QMap<QString, qint64>{{QStringLiteral("1767"), -2464}}));
     EXPECT_EQ(
         Balances({QStringLiteral("tag:steuersatz=5.5")}),
         (QMap<QString, qint64>{{QStringLiteral("1767"), -64}, {QStringLiteral("8320"), -1170}}));
@@ -222,12 +240,100 @@ TEST_F(TaxBooks, IncludingTheJournalLeavesTheIncludingJournalsAmountsAsItReadsTh
     // Bank: 2,50 + 2,50 + 1.000,00 in the including journal's own notation.
     EXPECT_TRUE(run.out.contains(QStringLiteral("\"Bank\",\"1005.00 EUR\"")))
         << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("\"1200 Bank\",\"223.98 EUR\"")))
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\"1200 Bank\",\"242.98 EUR\"")))
         << run.out.toStdString();
     EXPECT_EQ(RunTool(QStringLiteral("hledger"),
                       {QStringLiteral("-f"), own, QStringLiteral("check"), QStringLiteral("-s")})
                   .exitCode,
               0);
+}
+
+// hledger's income statement and balance sheet show each account where a
+// bookkeeper looks for it: VAT owed among the liabilities, VAT to deduct
+// among the assets, the damages Amazon pays among the revenues.
+TEST_F(TaxBooks, TheJournalTypesVatAccountsAsLiabilitiesOrAssetsAndDamagesAsRevenue) {
+    ASSERT_EQ(m_booking.PostBookingText(EveryTaxKind().Text()), 0);
+    Booking damages;
+    damages.number = 2;
+    damages.payout = QStringLiteral("3,00");
+    damages.lines = {{2742, QStringLiteral("3,00"), QStringLiteral("Lager beschädigt")}};
+    ASSERT_EQ(m_booking.PostBookingText(damages.Text()), 0);
+    const ToolRun types =
+        RunTool(QStringLiteral("hledger"), {QStringLiteral("-f"), m_journal,
+                                            QStringLiteral("accounts"), QStringLiteral("--types")});
+    ASSERT_EQ(types.exitCode, 0) << types.err.toStdString();
+    QMap<QString, QString> typeOf;
+    for (const QString& line : types.out.split(u'\n', Qt::SkipEmptyParts))
+        typeOf[line.section(u' ', 0, 0)] = line.section(QStringLiteral("; type: "), 1).trimmed();
+    const std::pair<const char*, const char*> expected[] = {
+        {"1776", "L"}, {"1771", "L"}, {"1787", "L"}, {"1767", "L"}, {"1576", "A"},
+        {"1571", "A"}, {"1577", "A"}, {"2742", "R"}, {"8400", "R"}, {"8320", "R"},
+        {"8339", "R"}, {"3106", "X"}, {"3123", "X"}, {"4600", "X"}, {"1200", "C"}};
+    for (const auto& [account, type] : expected)
+        EXPECT_EQ(typeOf.value(QLatin1String(account)), QLatin1String(type)) << account;
+
+    const auto report = [&](const char* command) {
+        const ToolRun run = RunTool(QStringLiteral("hledger"),
+                                    {QStringLiteral("-f"), m_journal, QLatin1String(command),
+                                     QStringLiteral("-O"), QStringLiteral("csv")});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.out;
+    };
+    const QString is = report("is");
+    const QString revenues = is.section(QStringLiteral("\"Expenses\""), 0, 0);
+    EXPECT_TRUE(revenues.contains(QStringLiteral("\"2742 Versicherungsentschädigungen")))
+        << is.toStdString();
+    const QString bs = report("bs");
+    const QString liabilities = bs.section(QStringLiteral("\"Liabilities\""), 1);
+    EXPECT_TRUE(liabilities.contains(QStringLiteral("\"1776 Umsatzsteuer 19 %\"")))
+        << bs.toStdString();
+    EXPECT_FALSE(liabilities.contains(QStringLiteral("\"1576 "))) << bs.toStdString();
+    EXPECT_TRUE(bs.section(QStringLiteral("\"Liabilities\""), 0, 0)
+                    .contains(QStringLiteral("\"1576 Abziehbare Vorsteuer 19 %\"")));
+}
+
+// The books' Kennzahl of an account must be the one its tax kind has: a
+// 3125 booked as § 13b Abs. 1 would put its services in 46/47.
+TEST(FibulonBooks, AKennzahlThatDoesNotFitTheTaxKindIsRefusedNamingBoth) {
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* message; // empty: the books load
+    };
+    const Case cases[] = {
+        {"AbroadAsEu", "1;0;1;19;13b2;84/85/67", "1;0;1;19;13b2;46/47/67",
+         "Konto 3125 (Leistungen eines im Ausland ansässigen Unternehmers 19 % Vorsteuer und 19 % "
+         "Umsatzsteuer): Kennzahl 46/47/67 passt nicht zu seiner Steuerart; DATEV gibt ihm "
+         "67/84/85."},
+        {"InputVatAccountIn67", "1576=Abziehbare Vorsteuer 19 %;2;0;0;0;;66",
+         "1576=Abziehbare Vorsteuer 19 %;2;0;0;0;;67", "Kennzahl 67 passt nicht"},
+        {"NoKennzahlForASale", "8400=Erlöse 19 % USt;0;0;1;19;USt;81",
+         "8400=Erlöse 19 % USt;0;0;1;19;USt;", "Kennzahl keine passt nicht"},
+        {"KennzahlOmitted", "8400=Erlöse 19 % USt;0;0;1;19;USt;81",
+         "8400=Erlöse 19 % USt;0;0;1;19;USt", ""},
+        {"OlderBooksWrite13b", "1;0;1;19;13b1;46/47/67", "1;0;1;19;13b", ""},
+        {"OssWithAutomaticFunction", ";0;0;0;0;OSS;45", ";0;0;1;0;OSS;45", ""},
+        {"OssWithAPresetRate", ";0;0;0;0;OSS;45", ";0;0;0;20;OSS;45", "ist ungültig"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("books.ini"));
+        QString books = DemoBooks();
+        ASSERT_TRUE(books.contains(QString::fromUtf8(c.from)));
+        books.replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        ASSERT_TRUE(WriteBytes(path, books.toUtf8()));
+        const ToolRun run =
+            RunFibulon({QStringLiteral("--data"), dir.path(), QStringLiteral("--books"), path,
+                        QStringLiteral("--umsatzsteuer")});
+        if (*c.message == '\0') {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        } else {
+            EXPECT_NE(run.exitCode, 0);
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -239,6 +345,7 @@ struct TaxFieldCase {
     QString tax;
     QString headerTax;
     qint16 error;
+    QString tail = {}; // fields 13 and 14
 };
 
 const QString kDefault = QStringLiteral("0;\"\";\"\"");
@@ -260,6 +367,18 @@ const TaxFieldCase kTaxFieldCases[] = {
     {"OtherScheme", 8320, QStringLiteral("20;\"FR\";\"oss\""), kDefault, 11},
     {"HalfSet", 8320, QStringLiteral("20;\"\";\"\""), kDefault, 11},
     {"OssFieldsInTheHeader", 8320, Oss("20", "FR"), Oss("20", "FR"), 11},
+    // 8320 has no automatic function: its lines carry the OSS key in DATEV.
+    {"FromAWarehouseAbroad", 8320, Oss("20", "FR"), kDefault, 0, From("PL")},
+    {"FromGermanyNamed", 8320, Oss("20", "FR"), kDefault, 0, From("DE")},
+    {"OriginLeftEmpty", 8320, Oss("20", "FR"), kDefault, 0, From("")},
+    {"ThirteenFields", 8320, Oss("20", "FR"), kDefault, 1, QStringLiteral(";\"\"")},
+    {"GoodsThatStayInTheirCountry", 8320, Oss("20", "FR"), kDefault, 11, From("FR")},
+    {"OriginOutsideTheEu", 8320, Oss("20", "FR"), kDefault, 11, From("CH")},
+    {"OriginOnADomesticLine", 8400, kDefault, kDefault, 11, From("PL")},
+    {"OriginOnALocalSaleAbroad", 8339, kDefault, kDefault, 11, From("PL")},
+    {"BuyerVatIdNotYetTaken", 8320, Oss("20", "FR"), kDefault, 11,
+     QStringLiteral(";\"FR12345678901\";\"\"")},
+    {"FifteenFields", 8320, Oss("20", "FR"), kDefault, 1, From("PL") + QStringLiteral(";\"\"")},
 };
 
 class TaxFields : public TaxBooks, public ::testing::WithParamInterface<TaxFieldCase> {};
@@ -268,11 +387,12 @@ TEST_P(TaxFields, AreCheckedWithTheAccountsTaxKind) {
     const TaxFieldCase& c = GetParam();
     Booking booking;
     booking.payout = QStringLiteral("100,00");
-    booking.lines = {{c.account, QStringLiteral("100,00"), QStringLiteral("Verkauf"), c.tax}};
+    booking.lines = {
+        {c.account, QStringLiteral("100,00"), QStringLiteral("Verkauf"), c.tax, c.tail}};
     booking.headerTax = c.headerTax;
     EXPECT_EQ(m_booking.PostBookingText(booking.Text()), c.error) << booking.Text().toStdString();
     EXPECT_EQ(m_bus.ListBookings().size(), c.error == 0 ? 1 : 0);
-    if (c.error != 0) {
+    if (c.error == 11) {
         EXPECT_EQ(
             m_document.GetErrorText(11),
             QStringLiteral("Ungültige Steuerangaben in einer Buchungszeile (Steuersatz, Land, "
@@ -286,36 +406,84 @@ INSTANTIATE_TEST_SUITE_P(Lines, TaxFields, ::testing::ValuesIn(kTaxFieldCases),
 // ---------------------------------------------------------------------------
 // The VAT return preview
 
-TEST_F(TaxBooks, ThePreviewsFiguresAreHledgersBalancesOfTheJournalForTheSameRange) {
-    ASSERT_EQ(m_booking.PostBookingText(EveryTaxKind().Text()), 0);
+// March: every treatment, the § 13b Abs. 2 service in a booking of its own
+// (its tax shares 1787 with § 13b Abs. 1, so hledger tells them by date).
+void PostMarchWithEveryTreatment(HostBookingInterface& booking) {
+    Booking first = EveryTaxKind();
+    first.lines.removeIf([](const Line& line) { return line.account == 3125; });
+    first.payout = QStringLiteral("252,98");
+    ASSERT_EQ(booking.PostBookingText(first.Text()), 0);
+    Booking second;
+    second.date = QStringLiteral("20.03.2010");
+    second.number = 2;
+    second.payout = QStringLiteral("90,00");
+    second.lines = {{8400, QStringLiteral("100,00"), QStringLiteral("Inland")},
+                    {3125, QStringLiteral("-10,00"), QStringLiteral("Dienst aus der Schweiz")}};
+    ASSERT_EQ(booking.PostBookingText(second.Text()), 0);
     Booking april = EveryTaxKind();
     april.date = QStringLiteral("02.04.2010");
-    april.number = 2;
-    ASSERT_EQ(m_booking.PostBookingText(april.Text()), 0);
+    april.number = 3;
+    ASSERT_EQ(booking.PostBookingText(april.Text()), 0);
+}
 
+QMap<QString, qint64> CsvFigures(const QString& csv) {
+    QStringList lines = csv.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.value(0), QStringLiteral("Kennzahl;Bezeichnung;Betrag"));
+    QMap<QString, qint64> figures;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList fields = line.split(u';');
+        EXPECT_EQ(fields.size(), 3) << line.toStdString();
+        EXPECT_FALSE(fields.value(2).contains(u'.')) << "decimal comma, no thousands points";
+        figures[fields.value(0)] = Cents(fields.value(2));
+    }
+    return figures;
+}
+
+TEST_F(TaxBooks, ThePreviewIsTheFormAndBesideItHledgersBalancesOfTheSameRange) {
+    ASSERT_NO_FATAL_FAILURE(PostMarchWithEveryTreatment(m_booking));
     const ToolRun run = Fibulon({QStringLiteral("--umsatzsteuer"), QStringLiteral("--csv"),
                                  QStringLiteral("--from"), QStringLiteral("01.03.2010"),
                                  QStringLiteral("--to"), QStringLiteral("31.03.2010")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("Kennzahl;Bezeichnung;Betrag"));
-    QMap<QString, qint64> figures;
-    for (const QString& line : lines) {
-        const QStringList fields = line.split(u';');
-        ASSERT_EQ(fields.size(), 3) << line.toStdString();
-        EXPECT_FALSE(fields.at(2).contains(u'.')) << "decimal comma, no thousands points";
-        figures[fields.at(0)] = Cents(fields.at(2));
+    const QMap<QString, qint64> all = CsvFigures(run.out);
+    QMap<QString, qint64> form, booked, differences, oss;
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        QString key = it.key();
+        if (key.endsWith(QLatin1String("-gebucht")))
+            booked[key.chopped(8)] = it.value();
+        else if (key.endsWith(QLatin1String("-Differenz")))
+            differences[key.chopped(10)] = it.value();
+        else if (key.startsWith(QLatin1String("OSS-")))
+            oss[key] = it.value();
+        else
+            form[key] = it.value();
     }
 
-    const QStringList march = {QStringLiteral("date:2010-03")};
-    const auto balance = [&](const QString& account, const QStringList& more = {}) {
-        return Balances(march + QStringList{QStringLiteral("^") + account + u' '} + more)
-            .value(account);
+    // The form by hand. 19 %: 8,40 + 10,00 (10,00 and 11,90 gross) + 84,03
+    // (100,00 gross) = 102,43, the form takes 102 € and computes 19,38;
+    // 45: the OSS nets 100,00 + 11,70 + 10,00 + 1,00 + 20,00, 8338 and 8339
+    // 5,00 each = 152,70; 83 = 19,38 + 0,70 + 1,90 + 1,90 - 1,90 - 3,80.
+    const QMap<QString, qint64> byHand = {
+        {QStringLiteral("81"), 10200}, {QStringLiteral("81-Steuer"), 1938},
+        {QStringLiteral("86"), 1000},  {QStringLiteral("86-Steuer"), 70},
+        {QStringLiteral("41"), 5000},  {QStringLiteral("43"), 2000},
+        {QStringLiteral("45"), 15200}, {QStringLiteral("46"), 1000},
+        {QStringLiteral("47"), 190},   {QStringLiteral("84"), 1000},
+        {QStringLiteral("85"), 190},   {QStringLiteral("66"), 190},
+        {QStringLiteral("67"), 380},   {QStringLiteral("83"), 1818}};
+    EXPECT_EQ(form, byHand) << run.out.toStdString();
+
+    // The booked figures are hledger's balances of the journal for March.
+    const auto balance = [&](const QString& account, const QString& when = {}) {
+        const QString date = when.isEmpty() ? QStringLiteral("date:2010-03") : when;
+        return Balances({date, QStringLiteral("^") + account + u' '}).value(account);
     };
+    const QString day15 = QStringLiteral("date:2010-03-15");
+    const QString day20 = QStringLiteral("date:2010-03-20");
     const qint64 tax81 = -balance(QStringLiteral("1776"));
     const qint64 tax86 = -balance(QStringLiteral("1771"));
-    const qint64 tax47 = -balance(QStringLiteral("1787"));
+    const qint64 tax47 = -balance(QStringLiteral("1787"), day15);
+    const qint64 tax85 = -balance(QStringLiteral("1787"), day20);
     const qint64 input66 = balance(QStringLiteral("1576"));
     const qint64 input67 = balance(QStringLiteral("1577"));
     const QMap<QString, qint64> fromHledger = {
@@ -325,42 +493,64 @@ TEST_F(TaxBooks, ThePreviewsFiguresAreHledgersBalancesOfTheJournalForTheSameRang
         {QStringLiteral("86-Steuer"), tax86},
         {QStringLiteral("41"), -balance(QStringLiteral("8125"))},
         {QStringLiteral("43"), -balance(QStringLiteral("8120"))},
-        {QStringLiteral("46"), balance(QStringLiteral("3125"))},
+        {QStringLiteral("45"), -balance(QStringLiteral("8320")) - balance(QStringLiteral("8338")) -
+                                   balance(QStringLiteral("8339"))},
+        {QStringLiteral("46"), balance(QStringLiteral("3123"))},
         {QStringLiteral("47"), tax47},
+        {QStringLiteral("84"), balance(QStringLiteral("3125"))},
+        {QStringLiteral("85"), tax85},
         {QStringLiteral("66"), input66},
         {QStringLiteral("67"), input67},
-        {QStringLiteral("83"), tax81 + tax86 + tax47 - input66 - input67},
-        {QStringLiteral("OSS-FR-20"),
-         -balance(QStringLiteral("8320"),
-                  {QStringLiteral("tag:land=FR"), QStringLiteral("tag:steuersatz=20")})},
-        {QStringLiteral("OSS-FR-20-Steuer"),
-         -balance(QStringLiteral("1767"),
-                  {QStringLiteral("tag:land=FR"), QStringLiteral("tag:steuersatz=20")})},
-        {QStringLiteral("OSS-FR-5,5"),
-         -balance(QStringLiteral("8320"),
-                  {QStringLiteral("tag:land=FR"), QStringLiteral("tag:steuersatz=5.5")})},
-        {QStringLiteral("OSS-FR-5,5-Steuer"),
-         -balance(QStringLiteral("1767"),
-                  {QStringLiteral("tag:land=FR"), QStringLiteral("tag:steuersatz=5.5")})},
-        {QStringLiteral("OSS-IT-22"),
-         -balance(QStringLiteral("8320"), {QStringLiteral("tag:land=IT")})},
-        {QStringLiteral("OSS-IT-22-Steuer"),
-         -balance(QStringLiteral("1767"), {QStringLiteral("tag:land=IT")})},
-        {QStringLiteral("OSS-GR-24"),
-         -balance(QStringLiteral("8320"), {QStringLiteral("tag:land=GR")})},
-        {QStringLiteral("OSS-GR-24-Steuer"),
-         -balance(QStringLiteral("1767"), {QStringLiteral("tag:land=GR")})},
-    };
-    EXPECT_EQ(figures, fromHledger) << run.out.toStdString();
-    EXPECT_EQ(figures.value(QStringLiteral("81")), 1840) << "the figures are not all zero";
-    EXPECT_EQ(figures.value(QStringLiteral("83")), 230);
+        {QStringLiteral("83"), tax81 + tax86 + tax47 + tax85 - input66 - input67}};
+    EXPECT_EQ(booked, fromHledger) << run.out.toStdString();
+    EXPECT_EQ(booked.value(QStringLiteral("81")), 10243) << "the figures are not all zero";
+    EXPECT_EQ(booked.value(QStringLiteral("45")), 15270);
+    // The booked VAT per rate against the form's: each line rounded on its own.
+    EXPECT_EQ(differences, (QMap<QString, qint64>{{QStringLiteral("81-Steuer"), 1947 - 1938},
+                                                  {QStringLiteral("86-Steuer"), 0},
+                                                  {QStringLiteral("83"), 1827 - 1818}}));
 
-    // The table for a person names the same figures.
+    const auto ossBalance = [&](const QString& account, const char* country, const char* rate) {
+        return -Balances({QStringLiteral("date:2010-03"), QStringLiteral("^") + account + u' ',
+                          QStringLiteral("tag:land=") + QLatin1String(country),
+                          QStringLiteral("tag:steuersatz=") + QLatin1String(rate)})
+                    .value(account);
+    };
+    const QMap<QString, qint64> ossFromHledger = {
+        {QStringLiteral("OSS-FR-20"), ossBalance(QStringLiteral("8320"), "FR", "20")},
+        {QStringLiteral("OSS-FR-20-Steuer"), ossBalance(QStringLiteral("1767"), "FR", "20")},
+        {QStringLiteral("OSS-FR-5,5"), ossBalance(QStringLiteral("8320"), "FR", "5.5")},
+        {QStringLiteral("OSS-FR-5,5-Steuer"), ossBalance(QStringLiteral("1767"), "FR", "5.5")},
+        {QStringLiteral("OSS-IT-22"), ossBalance(QStringLiteral("8320"), "IT", "22")},
+        {QStringLiteral("OSS-IT-22-Steuer"), ossBalance(QStringLiteral("1767"), "IT", "22")},
+        {QStringLiteral("OSS-GR-24"), ossBalance(QStringLiteral("8320"), "GR", "24")},
+        {QStringLiteral("OSS-GR-24-Steuer"), ossBalance(QStringLiteral("1767"), "GR", "24")}};
+    EXPECT_EQ(oss, ossFromHledger);
+    EXPECT_EQ(oss.value(QStringLiteral("OSS-FR-20")), 12000) << "Lille from Posen counts too";
+
+    // The table for a person: both columns, the difference, the OSS apart.
     const ToolRun table = Fibulon({QStringLiteral("--umsatzsteuer")});
     ASSERT_EQ(table.exitCode, 0) << table.err.toStdString();
-    EXPECT_TRUE(table.out.contains(QStringLiteral("Umsatzsteuer-Voranmeldung (Vorschau)")));
-    EXPECT_TRUE(table.out.contains(QStringLiteral("One-Stop-Shop")));
-    EXPECT_TRUE(table.out.contains(QStringLiteral("36,80"))) << "81 over both months";
+    for (const char* part : {"Umsatzsteuer-Voranmeldung (Vorschau)", "Formular", "Gebucht",
+                             "gebucht minus Formular", "One-Stop-Shop"})
+        EXPECT_TRUE(table.out.contains(QString::fromUtf8(part))) << part;
+}
+
+// A month of refunds: negative bases lose their cents toward zero.
+TEST_F(TaxBooks, TheFormDropsTheCentsOfANegativeBaseTowardZero) {
+    Booking refund;
+    refund.payout = QStringLiteral("-13,08");
+    refund.lines = {{8400, QStringLiteral("-13,08"), QStringLiteral("Erstattung")}};
+    ASSERT_EQ(m_booking.PostBookingText(refund.Text()), 0);
+    const ToolRun run = Fibulon({QStringLiteral("--umsatzsteuer"), QStringLiteral("--csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QMap<QString, qint64> figures = CsvFigures(run.out);
+    // -13,08 gross = -10,99 net (VAT -2,09): the form takes -10 € and -1,90.
+    EXPECT_EQ(figures.value(QStringLiteral("81-gebucht")), -1099);
+    EXPECT_EQ(figures.value(QStringLiteral("81")), -1000);
+    EXPECT_EQ(figures.value(QStringLiteral("81-Steuer")), -190);
+    EXPECT_EQ(figures.value(QStringLiteral("83")), -190);
+    EXPECT_EQ(figures.value(QStringLiteral("83-gebucht")), -209);
 }
 
 // ---------------------------------------------------------------------------
@@ -408,21 +598,38 @@ TEST_F(TaxBooks, DatevGetsGrossAmountsTheTaxKeyOnlyWithoutAutomaticAndTheOssColu
     EXPECT_EQ(header.value(21), QStringLiteral("EUR"));
     const QStringList names = SplitFields(lines.at(1));
     const qsizetype bu = names.indexOf(QStringLiteral("BU-Schlüssel"));
-    const qsizetype land = names.indexOf(QStringLiteral("EU-Land u. USt-IdNr."));
-    const qsizetype satz = names.indexOf(QStringLiteral("EU-Steuersatz"));
+    const qsizetype land = names.indexOf(QStringLiteral("EU-Land u. UStID (Bestimmung)"));
+    const qsizetype satz = names.indexOf(QStringLiteral("EU-Steuersatz (Bestimmung)"));
+    const qsizetype ursprung = names.indexOf(QStringLiteral("EU-Land u. UStID (Ursprung)"));
+    EXPECT_EQ(std::vector<qsizetype>({bu, land, satz, ursprung}),
+              std::vector<qsizetype>({8, 39, 40, 122}))
+        << "DATEV reads the fields by position";
     struct Expected {
         const char* umsatz;
         const char* bu;
         const char* land;
         const char* satz;
+        const char* ursprung;
     };
-    const Expected rows[] = {
-        {"10,00", "", "", ""},         {"11,90", "3", "", ""},      {"10,70", "", "", ""},
-        {"120,00", "", "FR", "20,00"}, {"12,34", "", "FR", "5,50"}, {"12,20", "", "IT", "22,00"},
-        {"1,24", "", "EL", "24,00"},   {"50,00", "", "", ""},       {"20,00", "", "", ""},
-        {"5,00", "", "", ""},          {"11,90", "", "", ""},       {"10,00", "", "", ""},
-        {"7,50", "", "", ""}};
-    for (int i = 0; i < 13; ++i) {
+    // OSS lines on 8320, which has no automatic function: BU-Schlüssel 10.
+    const Expected rows[] = {{"10,00", "", "", "", ""},
+                             {"11,90", "3", "", "", ""},
+                             {"10,70", "", "", "", ""},
+                             {"120,00", "10", "FR", "20,00", "DE"},
+                             {"12,34", "10", "FR", "5,50", "DE"},
+                             {"12,20", "10", "IT", "22,00", "DE"},
+                             {"1,24", "10", "EL", "24,00", "DE"},
+                             {"24,00", "10", "FR", "20,00", "PL"},
+                             {"50,00", "", "", "", ""},
+                             {"20,00", "", "", "", ""},
+                             {"5,00", "", "", "", ""},
+                             {"5,00", "", "", "", ""},
+                             {"11,90", "", "", "", ""},
+                             {"10,00", "", "", "", ""},
+                             {"10,00", "", "", "", ""},
+                             {"7,50", "", "", "", ""}};
+    ASSERT_EQ(std::size(rows), EveryTaxKind().lines.size());
+    for (size_t i = 0; i < std::size(rows); ++i) {
         const QStringList row = SplitFields(lines.at(i + 2));
         SCOPED_TRACE(lines.at(i + 2).toStdString());
         ASSERT_EQ(row.size(), 125);
@@ -431,7 +638,29 @@ TEST_F(TaxBooks, DatevGetsGrossAmountsTheTaxKeyOnlyWithoutAutomaticAndTheOssColu
         EXPECT_EQ(row.at(bu), QLatin1String(rows[i].bu));
         EXPECT_EQ(row.at(land), QLatin1String(rows[i].land));
         EXPECT_EQ(row.at(satz), QLatin1String(rows[i].satz));
+        EXPECT_EQ(row.at(ursprung), QLatin1String(rows[i].ursprung));
     }
+
+    // Python's csv module reads the OSS rows by DATEV's column names.
+    const ToolRun python = RunTool(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import csv,sys\n"
+             "f = open(sys.argv[1], encoding='cp1252', newline='')\n"
+             "next(f)\n"
+             "for r in csv.DictReader(f, delimiter=';'):\n"
+             "    if r['EU-Land u. UStID (Bestimmung)']:\n"
+             "        print('|'.join(r[k] for k in ('Umsatz (ohne Soll/Haben-Kz)', "
+             "'Gegenkonto (ohne BU-Schlüssel)', 'BU-Schlüssel', 'EU-Land u. UStID (Bestimmung)', "
+             "'EU-Steuersatz (Bestimmung)', 'EU-Land u. UStID (Ursprung)')))\n"),
+         file});
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    EXPECT_EQ(python.out, QStringLiteral("120,00|8320|10|FR|20,00|DE\n"
+                                         "12,34|8320|10|FR|5,50|DE\n"
+                                         "12,20|8320|10|IT|22,00|DE\n"
+                                         "1,24|8320|10|EL|24,00|DE\n"
+                                         "24,00|8320|10|FR|20,00|PL\n"));
 
     // hledger's CSV reader reads the file with a small rules file.
     const QString utf8 = Path("steuer-utf8.csv");
@@ -450,7 +679,7 @@ TEST_F(TaxBooks, DatevGetsGrossAmountsTheTaxKeyOnlyWithoutAutomaticAndTheOssColu
                                   QStringLiteral("--rules-file"), rules, QStringLiteral("bal"),
                                   QStringLiteral("-N"), QStringLiteral("1200")});
     EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
-    EXPECT_TRUE(read.out.contains(QStringLiteral("223,98 EUR"))) << read.out.toStdString();
+    EXPECT_TRUE(read.out.contains(QStringLiteral("242,98 EUR"))) << read.out.toStdString();
 }
 
 struct DatevRefusal {
@@ -753,7 +982,7 @@ TEST_F(TaxBooks, ADataFolderWithoutTheLineTaxColumnsIsReadAsBeforeAndFilledAtThe
         "print(sorted(r[1] for r in c.execute('PRAGMA table_info(booking_lines)')))";
     ASSERT_EQ(python("import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
                      "[c.execute('ALTER TABLE booking_lines DROP COLUMN ' + n) for n in "
-                     "('booking_date', 'tax_rate', 'country')]; c.commit(); c.close()")
+                     "('booking_date', 'tax_rate', 'country', 'origin')]; c.commit(); c.close()")
                   .exitCode,
               0);
     const QString old = python(columns).out;
@@ -770,6 +999,7 @@ TEST_F(TaxBooks, ADataFolderWithoutTheLineTaxColumnsIsReadAsBeforeAndFilledAtThe
     const ToolRun migrated = Fibulon(march);
     EXPECT_EQ(migrated.exitCode, 0) << migrated.err.toStdString();
     EXPECT_EQ(migrated.out, expected.out);
+    EXPECT_EQ(rows("migriert.csv"), expectedRows) << "the origin filled from the texts too";
 }
 
 TEST(FibulonData, AFolderThatDoesNotExistIsRefusedForEveryReadingCommand) {
@@ -804,39 +1034,40 @@ TEST(FibulonDemoBooks, HoldEveryAccountOfTheContractWithItsTaxKind) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = DemoBooks();
     const char* const accounts[] = {
-        "1200=Bank;2;5;",
-        "1360=Geldtransit;2;5;",
-        "1590=Durchlaufende Posten;",
-        "1571=Abziehbare Vorsteuer 7 %;",
-        "1576=Abziehbare Vorsteuer 19 %;",
-        "1577=Abziehbare Vorsteuer nach § 13b UStG 19 %;",
+        "1200=Bank;2;5;", "1360=Geldtransit;2;5;", "1590=Durchlaufende Posten;",
+        "1571=Abziehbare Vorsteuer 7 %;2;0;0;0;;66\n",
+        "1576=Abziehbare Vorsteuer 19 %;2;0;0;0;;66\n",
+        "1577=Abziehbare Vorsteuer nach § 13b UStG 19 %;2;0;0;0;;67\n",
         "1767=Umsatzsteuer aus im anderen EU-Land steuerpflichtigen Lieferungen (OSS);",
-        "1771=Umsatzsteuer 7 %;",
-        "1776=Umsatzsteuer 19 %;",
+        "1771=Umsatzsteuer 7 %;", "1776=Umsatzsteuer 19 %;",
         "1787=Umsatzsteuer nach § 13b UStG 19 %;",
-        "2742=Versicherungsentschädigungen und Schadenersatzleistungen;1;0;0;0\n",
-        "3100=Fremdleistungen;1;0;0;0\n",
-        "3106=Fremdleistungen 19 % Vorsteuer;1;0;1;19;VSt\n",
-        "3125=Leistungen ausländischer Unternehmer 19 % Vorsteuer und 19 % "
-        "Umsatzsteuer;1;0;1;19;13b\n",
-        "4600=Werbekosten;1;0;0;0\n",
-        "8120=Steuerfreie Umsätze § 4 Nr. 1a UStG (Ausfuhr);0;0;0;0;Ausfuhr\n",
-        "8125=Steuerfreie innergemeinschaftliche Lieferungen § 4 Nr. 1b UStG;0;0;0;0;IGL\n",
-        "8300=Erlöse 7 % USt;0;0;1;7;USt\n",
-        "8320=Erlöse aus im anderen EU-Land steuerpflichtigen Lieferungen;0;0;1;0;OSS\n",
+        "2742=Versicherungsentschädigungen und Schadenersatzleistungen;1;0;0;0;;\n",
+        "3100=Fremdleistungen;1;0;0;0;;\n", "3106=Fremdleistungen 19 % Vorsteuer;1;0;1;19;VSt;66\n",
+        // § 13b Abs. 1 (Amazon's fees from Luxembourg before August 2024)
+        // and Abs. 2 Nr. 1 are distinct accounts with distinct Kennzahlen.
+        "3123=Sonstige Leistungen eines im anderen EU-Land ansässigen Unternehmers 19 % "
+        "Vorsteuer und 19 % Umsatzsteuer;1;0;1;19;13b1;46/47/67\n",
+        "3125=Leistungen eines im Ausland ansässigen Unternehmers 19 % Vorsteuer und 19 % "
+        "Umsatzsteuer;1;0;1;19;13b2;84/85/67\n",
+        "4600=Werbekosten;1;0;0;0;;\n",
+        "8120=Steuerfreie Umsätze § 4 Nr. 1a UStG (Ausfuhr);0;0;1;0;Ausfuhr;43\n",
+        "8125=Steuerfreie innergemeinschaftliche Lieferungen § 4 Nr. 1b UStG;0;0;1;0;IGL;41\n",
+        "8300=Erlöse 7 % USt;0;0;1;7;USt;86\n",
+        // No automatic function: the OSS key goes with each line to DATEV.
+        "8320=Erlöse aus im anderen EU-Land steuerpflichtigen Lieferungen, im Inland nicht "
+        "steuerbar;0;0;0;0;OSS;45\n",
         "8338=Erlöse aus im Drittland steuerbaren Leistungen, im Inland nicht steuerbare "
-        "Umsätze;0;0;0;0\n",
-        "8400=Erlöse 19 % USt;0;0;1;19;USt\n",
-        "8401=",
-        "8736=",
-        "1000=",
-        "1800=",
-        "4910=",
-        "4970="};
+        "Umsätze;0;0;1;0;NStb;45\n",
+        "8339=Erlöse aus im anderen EU-Land steuerbaren Leistungen, im Inland nicht steuerbare "
+        "Umsätze;0;0;0;0;NStb;45\n",
+        "8400=Erlöse 19 % USt;0;0;1;19;USt;81\n",
+        "8401=", "8736=", "1000=", "1800=", "4910=", "4970="};
     for (const char* account : accounts)
         EXPECT_TRUE(text.contains(QString::fromUtf8(account))) << account;
     EXPECT_TRUE(text.contains(QStringLiteral("11=Ungültige Steuerangaben in einer Buchungszeile "
                                              "(Steuersatz, Land, Verfahren).")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nOSS-Schluessel=10\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nErtragskonten=2742")));
 }
 
 } // namespace
