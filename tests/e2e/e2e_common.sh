@@ -106,6 +106,7 @@ Waehrung=EUR
 2742=Versicherungsentschädigungen und Schadenersatzleistungen;1;0;0;0
 3100=Fremdleistungen;1;0;0;0
 3106=Fremdleistungen 19 % Vorsteuer;1;0;1;19;VSt
+3123=Sonstige Leistungen eines im anderen EU-Land ansässigen Unternehmers 19 % Vorsteuer und 19 % Umsatzsteuer;1;0;1;19;13b1
 3125=Leistungen ausländischer Unternehmer;1;0;1;19
 4600=Werbekosten;1;0;0;0
 8120=Steuerfreie Umsätze § 4 Nr. 1a UStG (Ausfuhr);0;0;0;0;Ausfuhr
@@ -113,6 +114,7 @@ Waehrung=EUR
 8300=Erlöse 7 % USt;0;0;1;7;USt
 8320=Erlöse aus im anderen EU-Land steuerpflichtigen Lieferungen;0;0;1;0;OSS
 8338=Erlöse aus im Drittland steuerbaren Leistungen, im Inland nicht steuerbare Umsätze;0;0;0;0
+8339=Erlöse aus im anderen EU-Land steuerbaren Leistungen, im Inland nicht steuerbare Umsätze;0;0;0;0;NStb
 8400=Erlöse 19 % USt;0;0;1;19
 
 [Belegkreise]
