@@ -672,9 +672,10 @@ void CAmazonDlg::UebernehmeAbrechnung(const CAbrechnungsUebernahme& uebernahme) 
     m_dateBuchungsdatum->setDate(CImportHinweise::Buchungsdatum(uebernahme));
     m_editBuchungstext->setText(QStringLiteral("Amazon-Abrechnung ") +
                                 uebernahme.m_strAbrechnungsId);
-    // Amazon's fees of the settlement: with German VAT, or before the switch under reverse charge.
-    m_editGegenkonto->setText(
-        CUStBehandlung::GebuehrenkontoImport(m_einstellungen, uebernahme.m_dateEnde));
+    // Amazon's fees of the settlement: with German VAT, or before the switch
+    // by the VAT id: under reverse charge or gross.
+    m_editGegenkonto->setText(CUStBehandlung::GebuehrenkontoImport(
+        m_einstellungen, uebernahme.m_dateEnde, m_chkUStId->isChecked()));
     // The payout's change handler recomputes the totals, and the remaining
     // amount's handler the buttons.
     SetFieldText(m_editUeberwiesen, uebernahme.m_strUeberwiesen);

@@ -25,6 +25,9 @@ QString BehandlungsText(const CVerkaufData& v) {
         return QStringLiteral("Ausfuhr (steuerfrei)");
     case CUStArt::DurchAmazon:
         return QStringLiteral("USt schuldet Amazon (netto)");
+    case CUStArt::AuslandLokal:
+        return QStringLiteral("Lokal im Ausland %1 %2 % (dort steuerbar)")
+            .arg(v.m_strUStLand, UStSatzText(v.m_nUStSatz));
     case CUStArt::Unklar:
         return QStringLiteral("Unklar (wie Inland 19 % gebucht)");
     case CUStArt::Keine:

@@ -592,15 +592,17 @@ Report ZweiMonate() {
     return report;
 }
 
+// A settlement of 2010 without a VAT id: Amazon's fees came from
+// Luxembourg with VAT that is not deductible, so they book gross on 3100.
 const QStringList kMaerz = {
     ";;\"\";;\"Bestellung 302-0000001-0000001\";50,00;;8400;0;\"\";\"\";\"EUR\"",
-    ";;\"\";;\"Gebühren Amazon\";-7,50;;3106;0;\"\";\"\";\"EUR\""};
+    ";;\"\";;\"Gebühren Amazon\";-7,50;;3100;0;\"\";\"\";\"EUR\""};
 const QStringList kApril = {
     ";;\"\";;\"Bestellung 302-0000002-0000002\";20,00;;8400;0;\"\";\"\";\"EUR\"",
     ";;\"\";;\"Current Reserve Amount\";-5,00;;1360;0;\"\";\"\";\"EUR\"",
     ";;\"\";;\"Übertrag Amazon-Abrechnung 24681357902 aus "
     "03.2010\";42,50;;1360;0;\"\";\"\";\"EUR\"",
-    ";;\"\";;\"Gebühren Amazon\";-3,00;;3106;0;\"\";\"\";\"EUR\""};
+    ";;\"\";;\"Gebühren Amazon\";-3,00;;3100;0;\"\";\"\";\"EUR\""};
 
 QString Kopf(const char* datum, int nummer, const char* teil, const char* betrag, int konto) {
     return QStringLiteral(
@@ -625,7 +627,7 @@ TEST_F(AbrechnungImport, SettlementAcrossAMonthEndIsBookedInItsMonths) {
     ASSERT_TRUE(bus.ResetHostCallCounts());
     Post();
     // Each account asked about once (8400, the reserve's and transit
-    // account 1360, 3106, 1200); part 2's number came with part 1's commit.
+    // account 1360, 3100, 1200); part 2's number came with part 1's commit.
     EXPECT_TRUE(bus.HostCallCountsAre({
         {"Booking", HostBookingInterface::kAccountExists, 4},
         {"Booking", HostBookingInterface::kGetAccountInfo, 4},
@@ -906,7 +908,7 @@ TEST_F(AbrechnungImport, PostedReportIsStoredLineByLineAndRecorded) {
         // The subscription fee has no line of its own: it is in the fee line.
         ";;\"\";;\"Current Reserve Amount\";-5,00;;1360;0;\"\";\"\";\"EUR\"",
         ";;\"\";;\"Previous Reserve Amount Balance\";12,00;;1360;0;\"\";\"\";\"EUR\"",
-        ";;\"\";;\"Gebühren Amazon\";-44,06;;3106;0;\"\";\"\";\"EUR\"",
+        ";;\"\";;\"Gebühren Amazon\";-44,06;;3100;0;\"\";\"\";\"EUR\"",
     };
     const QStringList stored = bookings[0].text.split(u'\n');
     ASSERT_EQ(stored.size(), expected.size()) << qPrintable(bookings[0].text);
