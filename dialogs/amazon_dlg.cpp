@@ -175,6 +175,7 @@ CAmazonDlg::InitResult CAmazonDlg::OnInitDialog() {
     SetFieldText(m_editSummeFesteGebuehren, m_ldSummeFesteGebuehren);
     SetFieldText(m_editRestbetrag, m_ldRestbetrag);
     SetFieldText(m_editSummeGebuehren, m_ldSummeGebuehren);
+    UpdateButtons();
 
     const InitResult attached = AttachToHost();
     if (attached == InitResult::Ready || attached == InitResult::WithoutAutomation)
@@ -452,6 +453,9 @@ void CAmazonDlg::UpdateButtons() {
     m_btnLoeschen->setEnabled(selected);
     // A text comparison: "-0,00" does not enable posting.
     m_btnBuchen->setEnabled(rows > 0 && m_editRestbetrag->text() == QLatin1String("0,00"));
+    // An empty list has nothing to sum up.
+    if (auto* uebersicht = platform::FindControl<QPushButton>(this, IDC_UEBERSICHT))
+        uebersicht->setEnabled(rows > 0);
 }
 
 void CAmazonDlg::ResetAfterPosting() {

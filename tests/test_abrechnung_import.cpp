@@ -8,6 +8,7 @@
 #include "dialogs/amazon_dlg.h"
 #include "dialogs/verkauf_dlg.h"
 #include "platform/widgets/date_picker.h"
+#include "platform/widgets/dialog_template_builder.h"
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
 #include "resources/resource_ids.h"
@@ -145,6 +146,42 @@ public:
                Column(dlg->m_listVerkaeufe, 1) + Column(dlg->m_listVerkaeufe, 5);
     }
 };
+
+// The fee line's account follows the settlement's date and the dialog's
+// "Ich habe eine USt.-Id": a 2018 settlement's fees (16,56) came from
+// Luxembourg, under reverse charge with a VAT id and gross without one; from
+// August 2024 Amazon invoices German VAT.
+TEST_F(AbrechnungImport, FeesBookOnTheAccountOfTheirDateAndVatId) {
+    struct Fall {
+        QDate ende;
+        bool ustId;
+        const char* konto;
+    };
+    const Fall faelle[] = {{QDate(2018, 3, 14), false, "3100"},
+                           {QDate(2018, 3, 14), true, "3123"},
+                           {QDate(2024, 7, 31), true, "3123"},
+                           {QDate(2024, 8, 14), false, "3106"},
+                           {QDate(2024, 8, 14), true, "3106"}};
+    // An empty list has no overview.
+    auto* uebersicht = platform::FindControl<QPushButton>(dlg.get(), res::IDC_UEBERSICHT);
+    ASSERT_TRUE(uebersicht);
+    EXPECT_FALSE(uebersicht->isEnabled());
+    for (const Fall& f : faelle) {
+        Report report;
+        report.start = f.ende.addDays(-13);
+        report.end = f.ende;
+        report.deposit = f.ende.addDays(1);
+        report.total = QStringLiteral("-16,56");
+        report.rows = {
+            {"other-transaction", "", "", "other-transaction", "Subscription Fee", "-16,56"}};
+        dlg->m_chkUStId->setChecked(f.ustId);
+        dlg->SetzeVerkaeufe({});
+        ASSERT_TRUE(dlg->AbrechnungEinlesen(WriteReport(report.Utf8())));
+        EXPECT_TRUE(uebersicht->isEnabled());
+        EXPECT_EQ(dlg->m_editGegenkonto->text(), QString::fromLatin1(f.konto))
+            << f.ende.toString(Qt::ISODate).toStdString() << " " << f.ustId;
+    }
+}
 
 TEST_F(AbrechnungImport, ACleanReportReconcilesToZeroWithoutAWord) {
     const QString path = WriteReport(PostingReport().Utf8());

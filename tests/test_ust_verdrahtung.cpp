@@ -631,10 +631,16 @@ TEST(UStVerdrahtung, TheOverviewsFiguresAreTheSumsOfThePostedLines) {
         QHash<QString, qint64> gezeigt;
         qint64 gebuehren = 0;
         for (const CUebersichtsPosten& p : monat.m_arrPosten) {
-            if (p.m_art == Art::Gebuehr)
+            if (p.m_art == Art::Gebuehr) {
                 gebuehren += p.m_nBruttoCent;
-            else
+            } else if (p.m_art == Art::GebuehrenKonto) {
+                // The fee line on 3106 once more, with the input VAT the host splits off.
+                EXPECT_EQ(p.m_strKonto, QStringLiteral("3106"));
+                EXPECT_EQ(p.m_nBruttoCent, gebuehrenzeile) << t;
+                EXPECT_EQ(p.m_nUStCent, CAbrechnungsUebersicht::UStImBrutto(gebuehrenzeile, 1900));
+            } else {
                 gezeigt[p.m_strKonto] += p.m_nBruttoCent;
+            }
             EXPECT_EQ(p.m_nNettoCent + p.m_nUStCent, p.m_nBruttoCent)
                 << p.m_strBezeichnung.toStdString();
         }
