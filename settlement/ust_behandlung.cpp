@@ -237,7 +237,10 @@ CUStErgebnis CUStBehandlung::AusBericht(const CUStPosten& posten,
     if (IstLokalImAusland(l))
         return fertig(CUStArt::AuslandLokal, l.ankunft, eintrag.m_nSatz);
     const V verfahren = VerfahrenDes(eintrag, l);
-    if (verfahren == V::UnionOSS && CUStSaetze::IstEuLand(l.steuerland)) {
+    // The Union scheme covers goods leaving an EU country; a departure the
+    // report names in a way Saldino does not know is not guessed.
+    if (verfahren == V::UnionOSS && CUStSaetze::IstEuLand(l.steuerland) &&
+        CUStSaetze::IstEuLand(l.abgang)) {
         CUStErgebnis s = SteuerpflichtigLautBericht(posten, l.steuerland, eintrag.m_nSatz);
         if (s.m_angabe.IstOSS())
             s.m_strUrsprung = l.abgang;

@@ -450,6 +450,41 @@ INSTANTIATE_TEST_SUITE_P(
                                   {1, 1, 0, 0, 1, 0, 0, 0, 0}}),
     CaseNameFromText());
 
+// The layout of earlier years: names for countries, no scheme column. The
+// countries decide, and a departure Saldino cannot read is not guessed.
+TEST(UStBehandlung, AReportWithoutTheSchemeColumnIsDecidedByTheCountries) {
+    struct Fall {
+        const char16_t* steuerland;
+        const char16_t* abgang;
+        const char16_t* ankunft;
+        const char* kurztext;
+        const char* ursprung;
+    };
+    const Fall faelle[] = {
+        {u"FRANCE", u"", u"FRANCE", "FR 20 OSS", "DE"},
+        {u"FRANCE", u"POLAND", u"FRANCE", "FR 20 OSS", "PL"},
+        {u"FRANCE", u"FRANCE", u"FRANCE", "FR 20 lokal", ""},
+        {u"fr", u"cz", u"FR", "FR 20 OSS", "CZ"},
+        {u"FRANCE", u"ATLANTIS", u"FRANCE", "?", ""},
+        {u"FRANCE", u"SWITZERLAND", u"FRANCE", "?", ""},
+    };
+    CUStPosten posten;
+    posten.Hinzufuegen(u"ItemPrice", u"Principal", 1000);
+    posten.Hinzufuegen(u"ItemPrice", u"Tax", 200);
+    for (const Fall& f : faelle) {
+        CUStBerichtsEintrag e;
+        e.m_strSteuerland = f.steuerland;
+        e.m_strAbgangsland = f.abgang;
+        e.m_strAnkunftsland = f.ankunft;
+        e.m_nSatz = 2000;
+        e.m_nUStCent = 200;
+        const CUStErgebnis r = CUStBehandlung::AusBericht(posten, e);
+        const std::string fall = QString::fromUtf16(f.abgang).toStdString();
+        EXPECT_EQ(r.m_angabe.Kurztext(), QString::fromLatin1(f.kurztext)) << fall;
+        EXPECT_EQ(r.m_strUrsprung, QString::fromLatin1(f.ursprung)) << fall;
+    }
+}
+
 TEST(UStBehandlung, WithoutAReportTheSettlementDecidesAndUnclearItemsAreCounted) {
     CUStZaehler zaehler;
     for (const std::vector<Row>& rows : {kDe19, kOhneSteuer, kFr20, std::vector<Row>{}})
