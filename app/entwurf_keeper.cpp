@@ -19,7 +19,7 @@ namespace {
 // Worth keeping: sales, or a payout that reads as something.
 bool HoldsWork(const CEntwurf& entwurf) {
     return !entwurf.m_arrVerkaeufe.isEmpty() ||
-           !IsZeroAmount(CLDString::ParseAmount(entwurf.m_strUeberwiesen));
+           !IstNullBetrag(CLDString::LeseBetrag(entwurf.m_strUeberwiesen));
 }
 
 } // namespace
@@ -45,7 +45,7 @@ void CEntwurfKeeper::OfferRestore() {
         QFile file(m_strPath);
         if (file.open(QIODevice::ReadOnly)) {
             bytes = file.read(kMaxEntwurfBytes + 1);
-            entwurf = ReadEntwurf(bytes);
+            entwurf = EntwurfLesen(bytes);
         }
     }
     if (!entwurf) {
@@ -67,7 +67,7 @@ void CEntwurfKeeper::OfferRestore() {
             return;
         }
     }
-    m_dlg.RestoreEntwurf(*entwurf);
+    m_dlg.EntwurfWiederherstellen(*entwurf);
     m_bytesWritten = bytes;
 }
 
@@ -98,12 +98,12 @@ void CEntwurfKeeper::ScheduleSave() {
 void CEntwurfKeeper::SaveNow() {
     if (m_strPath.isEmpty() || m_bDisabled || m_bHalted)
         return;
-    const CEntwurf entwurf = m_dlg.TakeEntwurf();
+    const CEntwurf entwurf = m_dlg.EntwurfNehmen();
     if (!HoldsWork(entwurf)) {
         Remove();
         return;
     }
-    const std::optional<QByteArray> bytes = WriteEntwurf(entwurf);
+    const std::optional<QByteArray> bytes = EntwurfSchreiben(entwurf);
     if (!bytes) {
         // The last draft that could be kept stays; it is not replaced by a
         // file the next start could not read.

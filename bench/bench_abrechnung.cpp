@@ -88,7 +88,7 @@ testreport::Report BigReport(int orders) {
     add({"other-transaction", "", "", "other-transaction", "Previous Reserve Amount Balance",
          "812,45"});
     add({"other-transaction", "", "", "other-transaction", "Current Reserve Amount", "-790,10"});
-    report.total = CLDString::FormatAmount(static_cast<double>(cents) / 100.0).remove(u'.');
+    report.total = CLDString::FormatiereBetrag(static_cast<double>(cents) / 100.0).remove(u'.');
     return report;
 }
 
@@ -248,16 +248,16 @@ void BM_RestoreDraft(benchmark::State& state) {
         Fill(*d.dlg, *u);
     };
     import();
-    const std::optional<QByteArray> bytes = WriteEntwurf(d.dlg->TakeEntwurf());
+    const std::optional<QByteArray> bytes = EntwurfSchreiben(d.dlg->EntwurfNehmen());
     if (!bytes) {
         state.SkipWithError("the draft was refused");
         return;
     }
     auto restore = [&] {
-        const std::optional<CEntwurf> entwurf = ReadEntwurf(*bytes);
+        const std::optional<CEntwurf> entwurf = EntwurfLesen(*bytes);
         if (!entwurf)
             std::exit(1);
-        d.dlg->RestoreEntwurf(*entwurf);
+        d.dlg->EntwurfWiederherstellen(*entwurf);
         QCoreApplication::processEvents();
     };
     for (auto _ : state)

@@ -61,7 +61,7 @@ class LoadedDialog : public MainDialogWithoutHost {
 public:
     LoadedDialog() {
         for (int i = 0; i < kSales; ++i)
-            dlg->AppendSale(Sale(i));
+            dlg->VerkaufAnhaengen(Sale(i));
         dlg->RecalcTotals();
         Show();
         MakeNaiveList();
@@ -140,9 +140,9 @@ void FeesAndTotalsAlone(LoadedDialog& d, const CLDString& vatPercent) {
         sumOfFees += fees.GetValue();
         saleCount = std::max(saleCount, sale.m_nVerkaufNr);
     }
-    const ReconciliationTotals totals =
-        ComputeTotals(d.dlg->m_editUeberwiesen->text(), sumOfSums, sumOfFees, saleCount, vatPercent,
-                      d.dlg->m_ldFesteGebuehr);
+    const CAbgleichSummen totals =
+        BerechneAbgleich(d.dlg->m_editUeberwiesen->text(), sumOfSums, sumOfFees, saleCount,
+                         vatPercent, d.dlg->m_ldFesteGebuehr);
     benchmark::DoNotOptimize(totals.restbetrag.size());
 }
 

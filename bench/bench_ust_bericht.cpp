@@ -71,7 +71,7 @@ QByteArray Abrechnung() {
             add({"Refund", order, item, "ItemFees", "Commission", "2,31"});
         }
     }
-    report.total = CLDString::FormatAmount(static_cast<double>(cents) / 100.0).remove(u'.');
+    report.total = CLDString::FormatiereBetrag(static_cast<double>(cents) / 100.0).remove(u'.');
     return report.Utf8();
 }
 
@@ -321,7 +321,7 @@ Dateien Artikel(bool eineBestellung) {
         bericht += "SALE," + order.toLatin1() + "," + sku.toLatin1() + ",REGULAR,SELLER,DE,DE,DE," +
                    (ermaessigt ? "0.07,20.00,1.40,21.40" : "0.19,20.00,3.80,23.80") + ",EUR\r\n";
     }
-    report.total = CLDString::FormatAmount(static_cast<double>(cents) / 100.0).remove(u'.');
+    report.total = CLDString::FormatiereBetrag(static_cast<double>(cents) / 100.0).remove(u'.');
     Dateien dateien{report.Utf8(), bericht};
     dateien.abrechnungsZeilen = dateien.abrechnung.count('\n') - 1;
     return dateien;

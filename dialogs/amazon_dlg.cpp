@@ -167,7 +167,7 @@ int CAmazonDlg::DoModal() {
 CAmazonDlg::InitResult CAmazonDlg::OnInitDialog() {
     m_bInitialised = true;
     setWindowIcon(m_hIcon);
-    SetUpSalesList();
+    VerkaufslisteEinrichten();
     ApplySettings();
 
     SetFieldText(m_editUeberwiesen, m_ldUeberwiesen);
@@ -179,19 +179,19 @@ CAmazonDlg::InitResult CAmazonDlg::OnInitDialog() {
 
     const InitResult attached = AttachToHost();
     if (attached == InitResult::Ready || attached == InitResult::WithoutAutomation)
-        FillDocumentCircles();
+        BelegkreiseFuellen();
     m_chkUStId->setFocus(Qt::OtherFocusReason);
     return attached;
 }
 
-void CAmazonDlg::SetUpSalesList() {
+void CAmazonDlg::VerkaufslisteEinrichten() {
     VerkaufslistenSpaltenAnlegen(*m_listVerkaeufe);
     m_listVerkaeufe->ShowGridLines();
     m_listVerkaeufe->SetAlternateRowColors(palette().color(QPalette::Base), QColor(245, 245, 245));
     m_listVerkaeufe->DisableSorting();
     // Row i shows element i of m_arrVerkaeufe; the list keeps no texts of its own.
     m_listVerkaeufe->SetTextCallback(
-        [this](int row, int column) { return SaleCellText(row, column); });
+        [this](int row, int column) { return VerkaufZellenText(row, column); });
 }
 
 // The toggles run first, as clicks would, so a checked box leaves 0,00 in
@@ -233,7 +233,7 @@ CAmazonDlg::InitResult CAmazonDlg::AttachToHost() {
     return HostAttachment::Attach(m_dispDocument, m_dispBooking, m_rueckfragen);
 }
 
-void CAmazonDlg::FillDocumentCircles() {
+void CAmazonDlg::BelegkreiseFuellen() {
     m_comboBelegkreis->addItem(QStringLiteral(" "));
     m_comboBelegkreis->addItems(HostAttachment::DocumentCircles(m_dispBooking));
     m_comboBelegkreis->setCurrentIndex(-1);
@@ -313,7 +313,7 @@ void CAmazonDlg::OnListItemChanged() {
 
 // --- Sales list -------------------------------------------------------------
 
-QString CAmazonDlg::SaleCellText(int row, int column) const {
+QString CAmazonDlg::VerkaufZellenText(int row, int column) const {
     if (row < 0 || row >= m_arrVerkaeufe.size())
         return QString();
     const CVerkaufData& verkauf = m_arrVerkaeufe[row];
@@ -339,11 +339,11 @@ QString CAmazonDlg::SaleCellText(int row, int column) const {
     }
 }
 
-void CAmazonDlg::RedrawSaleRows() {
+void CAmazonDlg::VerkaufszeilenNeuZeichnen() {
     m_listVerkaeufe->RedrawItems(0, m_listVerkaeufe->GetItemCount() - 1);
 }
 
-void CAmazonDlg::AppendSale(CVerkaufData verkauf) {
+void CAmazonDlg::VerkaufAnhaengen(CVerkaufData verkauf) {
     verkauf.m_nVerkaufNr = GetSaleNumber(m_arrVerkaeufe, verkauf.m_strBuchungstext, -1);
     // The record first: the new row asks for its texts at once.
     m_arrBetraege.Set(m_arrVerkaeufe.size(), verkauf, m_ldUStLuxemburg);
@@ -370,7 +370,7 @@ void CAmazonDlg::OnNeuerVerkauf() {
     if (!m_strAbrechnungsId.isEmpty())
         dlg.ErlaubeKorrektur();
     if (dlg.DoModal() == platform::IDOK) {
-        AppendSale(verkauf);
+        VerkaufAnhaengen(verkauf);
         RecalcTotals();
     }
     UpdateButtons();
@@ -389,7 +389,7 @@ void CAmazonDlg::OnVerkaufAendern() {
         m_arrBetraege.Set(row, verkauf, m_ldUStLuxemburg);
         // The new numbers reach column 0 of every row through the redraw.
         RenumberSales(m_arrVerkaeufe);
-        RedrawSaleRows();
+        VerkaufszeilenNeuZeichnen();
         RecalcTotals();
     }
     UpdateButtons();
@@ -411,10 +411,10 @@ void CAmazonDlg::OnVerkaufLoeschen() {
     if (stillSelected >= 0)
         m_listVerkaeufe->SetItemState(stillSelected, 0, CReportCtrl::LVIS_SELECTED);
     RenumberSales(m_arrVerkaeufe);
-    RedrawSaleRows();
+    VerkaufszeilenNeuZeichnen();
     // Without its sales the list no longer books that settlement.
     if (std::none_of(m_arrVerkaeufe.cbegin(), m_arrVerkaeufe.cend(),
-                     [](const CVerkaufData& v) { return !v.HasComputedFees(); }))
+                     [](const CVerkaufData& v) { return !v.HatBerechneteGebuehren(); }))
         m_strAbrechnungsId.clear();
     RecalcTotals();
     UpdateButtons();
@@ -424,21 +424,20 @@ void CAmazonDlg::OnVerkaufLoeschen() {
 // computed, but only the rows in sight are drawn (and so formatted) again.
 void CAmazonDlg::RecalcAllSales() {
     m_arrBetraege.Recompute(m_arrVerkaeufe, m_ldUStLuxemburg);
-    RedrawSaleRows();
+    VerkaufszeilenNeuZeichnen();
     RecalcTotals();
 }
 
 void CAmazonDlg::RecalcTotals() {
     // The values of the "Summe" and "Abzgl. Gebühren" columns added in list
-    // order, as ComputeTotals adds its lists: this runs on every keystroke
+    // order, as BerechneAbgleich adds its lists: this runs on every keystroke
     // in the payout field.
     const double sumOfSums = m_arrBetraege.SummeNetto();
     const double sumOfFees = m_arrBetraege.SummeGebuehren();
     // Imported sales carry every fee of theirs in Amazon's figure already.
-    const int saleCount = CountSalesWithFixedFee(m_arrVerkaeufe);
-    const ReconciliationTotals totals =
-        ComputeTotals(m_editUeberwiesen->text(), sumOfSums, sumOfFees, saleCount, m_ldUStLuxemburg,
-                      m_ldFesteGebuehr);
+    const int saleCount = ZahlDerVerkaeufeMitFesterGebuehr(m_arrVerkaeufe);
+    const CAbgleichSummen totals = BerechneAbgleich(m_editUeberwiesen->text(), sumOfSums, sumOfFees,
+                                                    saleCount, m_ldUStLuxemburg, m_ldFesteGebuehr);
     m_editSummeSummen->setText(totals.summeSummen);
     m_editSummeFesteGebuehren->setText(totals.summeFesteGebuehren);
     m_editSummeGebuehren->setText(totals.summeGebuehren);
@@ -490,7 +489,7 @@ void CAmazonDlg::OnEinstellungenZuruecksetzen() {
 
 // --- Posting ----------------------------------------------------------------
 
-QString CAmazonDlg::CurrentBelegkreis() const {
+QString CAmazonDlg::AktuellerBelegkreis() const {
     return m_comboBelegkreis->currentIndex() < 0 ? QString() : m_comboBelegkreis->currentText();
 }
 
@@ -505,7 +504,7 @@ QList<CBuchungsTeil> CAmazonDlg::BuchungsTeile(SplitBookingInput& input, Booking
     input.buchungsdatum = m_dateBuchungsdatum->date();
     input.sales = m_arrVerkaeufe;
     input.abrechnung = !m_strAbrechnungsId.isEmpty();
-    kopf = CSplittbuchung::KopfAus(input, CurrentBelegkreis());
+    kopf = CSplittbuchung::KopfAus(input, AktuellerBelegkreis());
     return CMonatsteilung::TeileDerBuchung(
         m_arrVerkaeufe, m_strAbrechnungsId, kopf, m_einstellungen.m_nNachMonatenTeilen != 0,
         AccountNumber(m_einstellungen.m_strUebertragskonto), m_ldUStLuxemburg);
@@ -545,13 +544,13 @@ void CAmazonDlg::OnSplittbuchung() {
     default:
         return;
     }
-    ReadyForNextPayout();
+    FuerNaechsteAuszahlungBereitmachen();
 }
 
 // The posting button is disabled now and would hand the focus on to the
 // first check box, where a Space meant for nothing switches the VAT mode.
 // The next thing to type is the next payout.
-void CAmazonDlg::ReadyForNextPayout() {
+void CAmazonDlg::FuerNaechsteAuszahlungBereitmachen() {
     ResetAfterPosting();
     m_editUeberwiesen->setFocus(Qt::OtherFocusReason);
     // Selected whether or not the window is active now: typing replaces it.
@@ -561,7 +560,7 @@ void CAmazonDlg::ReadyForNextPayout() {
 
 // --- Draft ------------------------------------------------------------------
 
-CEntwurf CAmazonDlg::TakeEntwurf() const {
+CEntwurf CAmazonDlg::EntwurfNehmen() const {
     CEntwurf entwurf;
     entwurf.m_bUStId = m_chkUStId->isChecked();
     entwurf.m_strUStLuxemburg = m_editUStLuxemburg->text();
@@ -571,7 +570,7 @@ CEntwurf CAmazonDlg::TakeEntwurf() const {
     entwurf.m_strUeberwiesen = m_editUeberwiesen->text();
     entwurf.m_arrVerkaeufe = m_arrVerkaeufe;
     entwurf.m_dateBuchungsdatum = m_dateBuchungsdatum->date();
-    entwurf.m_strBelegkreis = CurrentBelegkreis();
+    entwurf.m_strBelegkreis = AktuellerBelegkreis();
     entwurf.m_strHauptbuchungstext = m_editBuchungstext->text();
     entwurf.m_strGeldkonto = m_editGeldkonto->text();
     entwurf.m_strAbrechnungsId = m_strAbrechnungsId;
@@ -582,7 +581,7 @@ CEntwurf CAmazonDlg::TakeEntwurf() const {
 // The check boxes switch as clicks would (so that unchecking later brings
 // back the settings' values), then the fields get the texts they had. A
 // document circle the host no longer has stays unselected.
-void CAmazonDlg::RestoreEntwurf(const CEntwurf& entwurf) {
+void CAmazonDlg::EntwurfWiederherstellen(const CEntwurf& entwurf) {
     if (m_chkUStId->isChecked() != entwurf.m_bUStId) {
         m_chkUStId->setChecked(entwurf.m_bUStId);
         OnUStId();
@@ -663,7 +662,7 @@ bool CAmazonDlg::AbrechnungEinlesen(const QStringList& pfade) {
     UebernehmeAbrechnung(*uebernahme);
     if (const std::optional<CVerkaufData> differenz =
             CAbrechnungsImport::Nachfragen(*uebernahme, m_einstellungen)) {
-        AppendSale(*differenz);
+        VerkaufAnhaengen(*differenz);
         RecalcTotals();
         UpdateButtons();
     }

@@ -148,7 +148,7 @@ public:
     // The sales list and the reconciliation.
     // Numbers a new product sale by its booking text and appends it to the
     // array and the list; the caller recomputes the totals.
-    void AppendSale(CVerkaufData verkauf);
+    void VerkaufAnhaengen(CVerkaufData verkauf);
     // Replaces the list by these numbered sales, in one pass.
     void SetzeVerkaeufe(QList<CVerkaufData> verkaeufe);
     void RecalcAllSales();
@@ -159,11 +159,11 @@ public:
     // The unposted work as the dialog shows it now, and the way back: the
     // fee rules, the sales, the payout and the posting fields as they were,
     // rows and totals computed afresh.
-    CEntwurf TakeEntwurf() const;
-    void RestoreEntwurf(const CEntwurf& entwurf);
+    CEntwurf EntwurfNehmen() const;
+    void EntwurfWiederherstellen(const CEntwurf& entwurf);
 
 Q_SIGNALS:
-    // Something of the unposted work (TakeEntwurf) may have changed: a fee
+    // Something of the unposted work (EntwurfNehmen) may have changed: a fee
     // rule, the payout, the sales or a posting field.
     void ArbeitGeaendert();
     // The host took the booking: from here on the sales are posted, even
@@ -178,10 +178,10 @@ protected:
 private:
     void BuildControls();
     void ConnectHandlers();
-    void SetUpSalesList();
+    void VerkaufslisteEinrichten();
     void ApplySettings();
     InitResult AttachToHost();
-    void FillDocumentCircles();
+    void BelegkreiseFuellen();
     void AcceptFileDrops();
     // The posting's input and header from the fields, and the bookings it
     // makes of the list (one, or one per month).
@@ -193,13 +193,13 @@ private:
     // the same, as a Windows edit reports every text set.
     void SetFieldText(QLineEdit* field, const QString& text);
     // The text of a list cell, from the sale record and its amounts.
-    QString SaleCellText(int row, int column) const;
+    QString VerkaufZellenText(int row, int column) const;
     // The list draws the rows in sight afresh from the records.
-    void RedrawSaleRows();
+    void VerkaufszeilenNeuZeichnen();
     int SelectedRow() const;
-    QString CurrentBelegkreis() const;
+    QString AktuellerBelegkreis() const;
     // After a posting that reached the host: reset, focus on the payout.
-    void ReadyForNextPayout();
+    void FuerNaechsteAuszahlungBereitmachen();
 
     bool m_bInitialised = false;
     QStringList m_strStartAbrechnung;

@@ -17,7 +17,7 @@ namespace {
 using Art = CUebersichtsPosten::Art;
 
 QString Betrag(qint64 cent) {
-    return CLDString::FormatCents(cent);
+    return CLDString::FormatiereCent(cent);
 }
 
 QString Gruppe(Art art) {

@@ -94,7 +94,7 @@ void CVerkaufDlg::OnInitDialog() {
 
     m_bRecalcOff = true;
     FillFieldsFromRecord();
-    if (!m_verkauf.HasComputedFees())
+    if (!m_verkauf.HatBerechneteGebuehren())
         ShowAmazonsFigures();
     m_bRecalcOff = false;
     Recalc();
@@ -187,7 +187,7 @@ void CVerkaufDlg::SetClosingFeeState(int flag, const QString& text) {
 void CVerkaufDlg::Recalc() {
     if (m_bRecalcOff)
         return;
-    if (!m_verkauf.HasComputedFees()) {
+    if (!m_verkauf.HatBerechneteGebuehren()) {
         ShowSums();
         return;
     }
@@ -216,7 +216,7 @@ void CVerkaufDlg::accept() {
 void CVerkaufDlg::StoreInputsIntoRecord() {
     m_verkauf.m_strKonto = m_editKonto->text();
     m_verkauf.m_strBuchungstext = m_editBuchungstext->text();
-    if (!m_verkauf.HasComputedFees())
+    if (!m_verkauf.HatBerechneteGebuehren())
         return; // Amazon's figures stay as the report gave them
     m_verkauf.m_strAbschlussgebuehr = m_editAbschlussgebuehr->text();
     m_verkauf.m_bOhneAbschlussgebuehr = m_chkOhneAbschlussgebuehr->isChecked() ? 1 : 0;
@@ -233,11 +233,11 @@ void CVerkaufDlg::OnOK() {
                             CLDString(m_editSumme->text()).IsZero();
     // In an imported settlement a sale without fees is a correction of
     // Amazon's figures: it carries no fees of its own, not even the fixed fee.
-    if (m_bKorrekturErlaubt && m_verkauf.HasComputedFees() &&
+    if (m_bKorrekturErlaubt && m_verkauf.HatBerechneteGebuehren() &&
         CLDString(m_editGebuehren->text()).IsZero() && !CLDString(m_editBrutto->text()).IsZero()) {
         m_verkauf.m_bGebuehrenAusAbrechnung = true;
         m_verkauf.m_strGebuehrenAbrechnung = QStringLiteral("0,00");
-    } else if (m_verkauf.HasComputedFees() && anySumZero) {
+    } else if (m_verkauf.HatBerechneteGebuehren() && anySumZero) {
         platform::MessageBeep();
         platform::MessageBox(QStringLiteral("Ungültige Angaben.\n\n'Bruttopreis' und/oder "
                                             "'Gebührensumme' und/oder 'Summe' ist = 0,00"));

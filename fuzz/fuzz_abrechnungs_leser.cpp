@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qint64 net = 0;
     int highest = 0;
     for (const CVerkaufData& sale : sales) {
-        FUZZ_CHECK(!sale.HasComputedFees(), details);
+        FUZZ_CHECK(!sale.HatBerechneteGebuehren(), details);
         FUZZ_CHECK(sale.m_nVerkaufNr >= 1 && sale.m_nVerkaufNr <= highest + 1, details);
         highest = std::max(highest, sale.m_nVerkaufNr);
         CLDString gross, fees, netText;

@@ -91,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                details + QStringLiteral(", then ") +
                    (again ? fuzz::Shown(*again) : QStringLiteral("refused")));
 
-    const double after = CLDString::ParseAmount(shown);
+    const double after = CLDString::LeseBetrag(shown);
     QString typed = text;
     typed.remove(u' ');
     if (!HasPastedMarks(typed)) {
-        const double before = CLDString::ParseAmount(typed);
+        const double before = CLDString::LeseBetrag(typed);
         FUZZ_CHECK(fuzz::SameNumber(before, after),
                    details + QStringLiteral(": ") + fuzz::Shown(before) +
                        QStringLiteral(" became ") + fuzz::Shown(after));

@@ -1,4 +1,4 @@
-// The draft of unposted work (ReadEntwurf) on any bytes a file can hold.
+// The draft of unposted work (EntwurfLesen) on any bytes a file can hold.
 //
 // Properties of a draft that is read:
 // - written out again it reads back equal (nothing read is lost on the next
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<CEntwurf> entwurf = ReadEntwurf(bytes);
+    const std::optional<CEntwurf> entwurf = EntwurfLesen(bytes);
     if (!entwurf)
         return 0;
     const QString details = fuzz::Shown(QString::fromUtf8(bytes.left(200)));
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const CVerkaufData& verkauf : entwurf->m_arrVerkaeufe)
         FUZZ_CHECK(verkauf.m_nVerkaufNr > 0, details);
     const std::optional<CEntwurf> again =
-        ReadEntwurf(WriteEntwurf(*entwurf).value_or(QByteArray()));
+        EntwurfLesen(EntwurfSchreiben(*entwurf).value_or(QByteArray()));
     FUZZ_CHECK(again.has_value() && *again == *entwurf, details);
     return 0;
 }

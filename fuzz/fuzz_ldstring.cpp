@@ -1,11 +1,11 @@
-// Amount texts: CLDString::GetValue / ParseAmount on any text, and the
+// Amount texts: CLDString::GetValue / LeseBetrag on any text, and the
 // formatted text of any double read back.
 //
 // Properties:
-// - ParseAmount gives bit for bit what the C library gives for the same text
+// - LeseBetrag gives bit for bit what the C library gives for the same text
 //   with '.' dropped and ',' as the decimal point (its fast path for plain
 //   digits must never differ from strtod, not even in the sign of a zero);
-// - a text made by SetValue/FormatAmount has the German form
+// - a text made by SetValue/FormatiereBetrag has the German form
 //   [-]d{1,3}(.ddd)*,dd and reads back to the same cents (for amounts below
 //   10^13, where a double still resolves cents);
 // - SetPercent's "%" changes nothing about the value.
@@ -51,7 +51,7 @@ bool SameBits(double a, double b) {
 }
 
 void CheckReading(const QString& text) {
-    const double value = CLDString::ParseAmount(text);
+    const double value = CLDString::LeseBetrag(text);
     const double reference = ReferenceValue(text);
     FUZZ_CHECK(SameBits(value, reference),
                fuzz::Shown(text) + QStringLiteral(" reads ") + fuzz::Shown(value) +
@@ -75,10 +75,10 @@ void CheckFormatted(double value) {
     FUZZ_CHECK(std::fabs(back - value) <= 0.0051 + std::fabs(value) * 1e-15,
                fuzz::Shown(value) + QStringLiteral(" gives ") + fuzz::Shown(text) +
                    QStringLiteral(", read back ") + fuzz::Shown(back));
-    FUZZ_CHECK(CLDString::FormatAmount(back) == text,
+    FUZZ_CHECK(CLDString::FormatiereBetrag(back) == text,
                fuzz::Shown(value) + QStringLiteral(" gives ") + fuzz::Shown(text) +
                    QStringLiteral(", which formats again as ") +
-                   fuzz::Shown(CLDString::FormatAmount(back)));
+                   fuzz::Shown(CLDString::FormatiereBetrag(back)));
 
     CLDString percent;
     percent.SetPercent(value);
@@ -91,7 +91,7 @@ void CheckFormatted(double value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = fuzz::Text(data, size);
     CheckReading(text);
-    CheckFormatted(CLDString::ParseAmount(text));
+    CheckFormatted(CLDString::LeseBetrag(text));
     // The first eight bytes as any double at all, subnormals and NaNs included.
     if (size >= sizeof(double)) {
         double raw;

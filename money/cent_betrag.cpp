@@ -186,7 +186,7 @@ CCentErgebnis CCentBetrag::AusEingabe(QStringView text) {
         zahl = zahl || IstZiffer(c);
     if (!zahl)
         return Fehlerhaft(Fehler::KeineZahl);
-    return AusWert(CLDString::ParseAmount(text));
+    return AusWert(CLDString::LeseBetrag(text));
 }
 
 CCentErgebnis CCentBetrag::AusWert(double wert) {

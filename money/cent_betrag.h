@@ -67,7 +67,7 @@ public:
     // two decimals), which needs no rounding; nothing for any other text.
     static std::optional<CCentBetrag> GenauAusEingabe(QStringView text);
     // A double rounded to cents exactly as CLDString::SetValue rounds it:
-    // AusWert(v).Text() == CLDString::FormatAmount(v) for every v whose
+    // AusWert(v).Text() == CLDString::FormatiereBetrag(v) for every v whose
     // cents are in range (but 0,00 for -0,00). ZuGross beyond the range,
     // KeineZahl for inf and nan.
     static CCentErgebnis AusWert(double wert);

@@ -85,11 +85,11 @@ constexpr std::array<double, 16> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5
 
 } // namespace
 
-bool IsZeroAmount(double value) {
+bool IstNullBetrag(double value) {
     return std::fabs(value) <= kZeroAmountBand;
 }
 
-double CLDString::ParseAmount(QStringView text) {
+double CLDString::LeseBetrag(QStringView text) {
     // Fast path for plain decimal text with at most 15 significant digits:
     // the integer and the power of ten are exact doubles, so one division
     // gives the correctly rounded value strtod gives.
@@ -145,11 +145,11 @@ double CLDString::ParseAmount(QStringView text) {
     return negative ? -value : value;
 }
 
-QString CLDString::FormatCents(qint64 cents) {
-    return FormatAmount(static_cast<double>(cents) / 100.0);
+QString CLDString::FormatiereCent(qint64 cents) {
+    return FormatiereBetrag(static_cast<double>(cents) / 100.0);
 }
 
-QString CLDString::FormatAmount(double value) {
+QString CLDString::FormatiereBetrag(double value) {
     char text[400];
     const int n = FormatFixed2(cent_rundung::MitZuschlag(value), text, sizeof text);
 
@@ -174,7 +174,7 @@ QString CLDString::FormatAmount(double value) {
     return QString::fromLatin1(grouped, out);
 }
 
-double CLDString::RoundToCents(double value) {
+double CLDString::AufCentRunden(double value) {
     // The text holds the cents exactly; reading it back gives the double
     // nearest to cents / 100, which is what the division gives as long as
     // the cents are an exact double. Beyond that (and for inf and nan) the
@@ -182,20 +182,20 @@ double CLDString::RoundToCents(double value) {
     const double biased = cent_rundung::MitZuschlag(value);
     constexpr std::uint64_t kExactCents = std::uint64_t{1} << 53;
     if (!std::isfinite(biased) || std::fabs(biased) >= 9007199254740992.0)
-        return ParseAmount(FormatAmount(value));
+        return LeseBetrag(FormatiereBetrag(value));
     const std::uint64_t cents = cent_rundung::GerundeteCent(biased);
     if (cents >= kExactCents)
-        return ParseAmount(FormatAmount(value));
+        return LeseBetrag(FormatiereBetrag(value));
     const double rounded = static_cast<double>(cents) / 100.0;
     return std::signbit(biased) ? -rounded : rounded;
 }
 
 double CLDString::GetValue() const {
-    return ParseAmount(*this);
+    return LeseBetrag(*this);
 }
 
 void CLDString::SetValue(double value) {
-    QString::operator=(FormatAmount(value));
+    QString::operator=(FormatiereBetrag(value));
 }
 
 void CLDString::SetPercent(double value) {

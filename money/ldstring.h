@@ -6,7 +6,7 @@
 inline constexpr double kZeroAmountBand = 2.5e-7;
 
 // The one zero test for amounts: |value| <= 2.5e-7.
-bool IsZeroAmount(double value);
+bool IstNullBetrag(double value);
 
 // A money amount or percentage that exists only as its German display text
 // ("1.234,50"). Storing a value with SetValue rounds it to cents; the fee
@@ -38,16 +38,16 @@ public:
     // SetValue followed by "%".
     void SetPercent(double value);
 
-    bool IsZero() const { return IsZeroAmount(GetValue()); }
+    bool IsZero() const { return IstNullBetrag(GetValue()); }
 
     // Stateless forms of the two conversions, for callers that hold plain text.
-    static double ParseAmount(QStringView text);
-    static QString FormatAmount(double value);
-    // An amount held in whole cents as the same text (FormatAmount of
+    static double LeseBetrag(QStringView text);
+    static QString FormatiereBetrag(double value);
+    // An amount held in whole cents as the same text (FormatiereBetrag of
     // cents / 100): what an imported report's exact figures show as.
-    static QString FormatCents(qint64 cents);
+    static QString FormatiereCent(qint64 cents);
     // The value stored into a CLDString and read back, bit for bit
-    // (ParseAmount(FormatAmount(value))), without making the text: for
+    // (LeseBetrag(FormatiereBetrag(value))), without making the text: for
     // computations that store many intermediate results.
-    static double RoundToCents(double value);
+    static double AufCentRunden(double value);
 };

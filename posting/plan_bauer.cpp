@@ -8,7 +8,7 @@ namespace {
 // Amazon's figure of an imported sale, exactly; nothing when the text is not
 // in the plain form (a correction typed into an imported list).
 std::optional<CPlanBauer::Betraege> AmazonsBetraege(const CVerkaufData& sale) {
-    if (sale.HasComputedFees())
+    if (sale.HatBerechneteGebuehren())
         return std::nullopt;
     const std::optional<CCentBetrag> preis = CCentBetrag::GenauAusEingabe(sale.m_strVerkaufspreis);
     const std::optional<CCentBetrag> versand =
@@ -30,9 +30,9 @@ public:
             m_cent += amazon->brutto;
             return;
         }
-        const double gross = ComputeSaleFeeValues(ReadSaleFeeInputs(sale), vat).gross;
+        const double gross = BerechneGebuehrenWerte(LeseGebuehrenEingaben(sale), vat).brutto;
         m_set = m_sum + gross;
-        m_sum = CLDString::RoundToCents(m_set);
+        m_sum = CLDString::AufCentRunden(m_set);
         m_bGetippt = true;
     }
     CCentBetrag Betrag() const {
@@ -65,8 +65,9 @@ CPlanZeile Verkaufszeile(const CVerkaufData& letzter, CCentBetrag betrag, const 
 CPlanBauer::Betraege CPlanBauer::BetraegeDes(const CVerkaufData& sale, double vatPercent) {
     if (const std::optional<Betraege> amazon = AmazonsBetraege(sale))
         return *amazon;
-    const SaleFeeValues v = ComputeSaleFeeValues(ReadSaleFeeInputs(sale), vatPercent);
-    return Betraege{CCentBetrag::AusWert(v.gross).betrag, CCentBetrag::AusWert(v.fees).betrag};
+    const CGebuehrenWerte v = BerechneGebuehrenWerte(LeseGebuehrenEingaben(sale), vatPercent);
+    return Betraege{CCentBetrag::AusWert(v.brutto).betrag,
+                    CCentBetrag::AusWert(v.gebuehren).betrag};
 }
 
 std::vector<int> CPlanBauer::Gruppen(const CVerkaufsZeilen& sales,

@@ -161,15 +161,15 @@ bool HasExactlyKeys(const QJsonObject& object, const Felder& felder, int version
     return object.size() == expected;
 }
 
-std::optional<CVerkaufData> VerkaufFromJson(const QJsonValue& value, int version);
+std::optional<CVerkaufData> VerkaufAusJson(const QJsonValue& value, int version);
 
-bool ReadSales(const QJsonValue& value, int version, QList<CVerkaufData>& out) {
+bool LeseVerkaeufe(const QJsonValue& value, int version, QList<CVerkaufData>& out) {
     if (!value.isArray())
         return false;
     const QJsonArray array = value.toArray();
     out.reserve(array.size());
     for (const QJsonValue& element : array) {
-        std::optional<CVerkaufData> verkauf = VerkaufFromJson(element, version);
+        std::optional<CVerkaufData> verkauf = VerkaufAusJson(element, version);
         if (!verkauf)
             return false;
         out.append(std::move(*verkauf));
@@ -194,7 +194,7 @@ bool ReadFields(const QJsonObject& object, const Felder& felder, int version, Ow
                     if constexpr (std::is_same_v<std::decay_t<decltype(besonderes)>, Datum>)
                         return ReadDate(value, owner.*besonderes.member);
                     else
-                        return ReadSales(value, version, owner.*besonderes.member);
+                        return LeseVerkaeufe(value, version, owner.*besonderes.member);
                 },
             },
             feld.member);
@@ -204,7 +204,7 @@ bool ReadFields(const QJsonObject& object, const Felder& felder, int version, Ow
     return true;
 }
 
-std::optional<CVerkaufData> VerkaufFromJson(const QJsonValue& value, int version) {
+std::optional<CVerkaufData> VerkaufAusJson(const QJsonValue& value, int version) {
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject o = value.toObject();
@@ -220,7 +220,7 @@ std::optional<CVerkaufData> VerkaufFromJson(const QJsonValue& value, int version
 template <class Owner, class Felder>
 void WriteFields(QJsonObject& object, const Felder& felder, const Owner& owner);
 
-QJsonArray SalesToJson(const QList<CVerkaufData>& verkaeufe) {
+QJsonArray VerkaeufeAlsJson(const QList<CVerkaufData>& verkaeufe) {
     QJsonArray array;
     for (const CVerkaufData& verkauf : verkaeufe) {
         QJsonObject o;
@@ -243,7 +243,7 @@ void WriteFields(QJsonObject& object, const Felder& felder, const Owner& owner) 
                         return QJsonValue(
                             (owner.*besonderes.member).toString(QLatin1String(kDateFormat)));
                     else
-                        return QJsonValue(SalesToJson(owner.*besonderes.member));
+                        return QJsonValue(VerkaeufeAlsJson(owner.*besonderes.member));
                 },
             },
             feld.member);
@@ -253,7 +253,7 @@ void WriteFields(QJsonObject& object, const Felder& felder, const Owner& owner) 
 
 } // namespace
 
-std::optional<QByteArray> WriteEntwurf(const CEntwurf& entwurf) {
+std::optional<QByteArray> EntwurfSchreiben(const CEntwurf& entwurf) {
     QJsonObject o;
     o.insert(QStringLiteral("format"), QLatin1String(kFormat));
     o.insert(QStringLiteral("version"), kVersion);
@@ -264,7 +264,7 @@ std::optional<QByteArray> WriteEntwurf(const CEntwurf& entwurf) {
     return bytes;
 }
 
-std::optional<CEntwurf> ReadEntwurf(const QByteArray& bytes) {
+std::optional<CEntwurf> EntwurfLesen(const QByteArray& bytes) {
     if (bytes.size() > kMaxEntwurfBytes)
         return std::nullopt;
     QJsonParseError error{};

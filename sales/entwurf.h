@@ -39,14 +39,14 @@ struct CEntwurf {
 };
 
 // The draft as a file: UTF-8 JSON naming its format and version. Nothing
-// when the file would be larger than ReadEntwurf reads: the writer never
+// when the file would be larger than EntwurfLesen reads: the writer never
 // keeps what its reader would refuse.
-std::optional<QByteArray> WriteEntwurf(const CEntwurf& entwurf);
+std::optional<QByteArray> EntwurfSchreiben(const CEntwurf& entwurf);
 
-// Reads a file written by WriteEntwurf. Anything else yields nothing: other
+// Reads a file written by EntwurfSchreiben. Anything else yields nothing: other
 // formats or versions, unknown or missing keys, values of another type, sale
 // numbers out of range, invalid dates, files beyond kMaxEntwurfBytes.
-std::optional<CEntwurf> ReadEntwurf(const QByteArray& bytes);
+std::optional<CEntwurf> EntwurfLesen(const QByteArray& bytes);
 
 // Far beyond any real draft: 100,000 imported items take about 35 MB.
 inline constexpr qsizetype kMaxEntwurfBytes = 256 * 1024 * 1024;

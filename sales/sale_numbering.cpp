@@ -12,7 +12,7 @@ char16_t FoldAsciiCase(char16_t c) {
 }
 
 // Only A to Z are folded: "Ä" and "ä" stay different sales.
-bool SameBookingText(QStringView a, QStringView b) {
+bool GleicherBuchungstext(QStringView a, QStringView b) {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i)
@@ -25,7 +25,7 @@ bool SameBookingText(QStringView a, QStringView b) {
 // The key views the sale's text, so numbering a list copies no text.
 struct FoldedKey {
     QStringView text; // trimmed
-    bool operator==(const FoldedKey& other) const { return SameBookingText(text, other.text); }
+    bool operator==(const FoldedKey& other) const { return GleicherBuchungstext(text, other.text); }
 };
 
 size_t qHash(const FoldedKey& key, size_t seed = 0) {
@@ -44,7 +44,7 @@ int GetSaleNumber(const QList<CVerkaufData>& sales, const QString& buchungstext,
     for (qsizetype i = 0; i < sales.size(); ++i) {
         if (i == skipIndex)
             continue;
-        if (!wanted.isEmpty() && SameBookingText(wanted, sales[i].m_strBuchungstext.trimmed()))
+        if (!wanted.isEmpty() && GleicherBuchungstext(wanted, sales[i].m_strBuchungstext.trimmed()))
             return sales[i].m_nVerkaufNr;
         highest = std::max(highest, sales[i].m_nVerkaufNr);
     }

@@ -4,14 +4,15 @@ void CVerkaufBetraege::Recompute(const QList<CVerkaufData>& sales, const CLDStri
     const double vat = vatPercent.GetValue();
     m_rows.resize(static_cast<size_t>(sales.size()));
     for (qsizetype row = 0; row < sales.size(); ++row)
-        m_rows[static_cast<size_t>(row)] = ComputeSaleFeeValues(ReadSaleFeeInputs(sales[row]), vat);
+        m_rows[static_cast<size_t>(row)] =
+            BerechneGebuehrenWerte(LeseGebuehrenEingaben(sales[row]), vat);
 }
 
 void CVerkaufBetraege::Set(qsizetype row, const CVerkaufData& sale, const CLDString& vatPercent) {
     if (row < 0 || row > Size())
         return;
-    const SaleFeeValues values =
-        ComputeSaleFeeValues(ReadSaleFeeInputs(sale), vatPercent.GetValue());
+    const CGebuehrenWerte values =
+        BerechneGebuehrenWerte(LeseGebuehrenEingaben(sale), vatPercent.GetValue());
     if (row == Size())
         m_rows.push_back(values);
     else
@@ -24,30 +25,33 @@ void CVerkaufBetraege::Remove(qsizetype row) {
 }
 
 QString CVerkaufBetraege::BruttoText(qsizetype row) const {
-    return IsRow(row) ? CLDString::FormatAmount(m_rows[static_cast<size_t>(row)].grossUnrounded)
-                      : QString();
+    return IsRow(row)
+               ? CLDString::FormatiereBetrag(m_rows[static_cast<size_t>(row)].bruttoUngerundet)
+               : QString();
 }
 
 QString CVerkaufBetraege::GebuehrenText(qsizetype row) const {
-    return IsRow(row) ? CLDString::FormatAmount(m_rows[static_cast<size_t>(row)].feesUnrounded)
-                      : QString();
+    return IsRow(row)
+               ? CLDString::FormatiereBetrag(m_rows[static_cast<size_t>(row)].gebuehrenUngerundet)
+               : QString();
 }
 
 QString CVerkaufBetraege::NettoText(qsizetype row) const {
-    return IsRow(row) ? CLDString::FormatAmount(m_rows[static_cast<size_t>(row)].netUnrounded)
-                      : QString();
+    return IsRow(row)
+               ? CLDString::FormatiereBetrag(m_rows[static_cast<size_t>(row)].nettoUngerundet)
+               : QString();
 }
 
 double CVerkaufBetraege::SummeNetto() const {
     double sum = 0;
-    for (const SaleFeeValues& v : m_rows)
-        sum += v.net;
+    for (const CGebuehrenWerte& v : m_rows)
+        sum += v.netto;
     return sum;
 }
 
 double CVerkaufBetraege::SummeGebuehren() const {
     double sum = 0;
-    for (const SaleFeeValues& v : m_rows)
-        sum += v.fees;
+    for (const CGebuehrenWerte& v : m_rows)
+        sum += v.gebuehren;
     return sum;
 }

@@ -37,5 +37,5 @@ public:
 private:
     bool IsRow(qsizetype row) const { return row >= 0 && row < Size(); }
 
-    std::vector<SaleFeeValues> m_rows;
+    std::vector<CGebuehrenWerte> m_rows;
 };

@@ -45,14 +45,14 @@ struct CVerkaufData {
     CUStAngabe UStAngabe() const {
         return CUStAngabe{static_cast<CUStArt>(m_nUStArt), m_strUStLand, m_nUStSatz};
     }
-    void SetUStAngabe(const CUStAngabe& angabe) {
+    void SetzeUStAngabe(const CUStAngabe& angabe) {
         m_nUStArt = static_cast<int>(angabe.m_art);
         m_strUStLand = angabe.m_strLand;
         m_nUStSatz = angabe.m_nSatz;
     }
 
     // Whether ComputeSaleFees derives the fees from the terms typed by hand.
-    bool HasComputedFees() const { return !m_bGebuehrenAusAbrechnung; }
+    bool HatBerechneteGebuehren() const { return !m_bGebuehrenAusAbrechnung; }
 
     bool operator==(const CVerkaufData&) const = default;
 };
@@ -69,18 +69,18 @@ void ComputeSaleFees(const CVerkaufData& sale, const CLDString& vatPercent, CLDS
 // results both before they are stored (what their texts are made from) and
 // as stored (the values those texts read as). ComputeSaleFees is exactly
 // this followed by the three texts.
-struct SaleFeeInputs {
-    double price = 0;    // m_strVerkaufspreis
-    double shipping = 0; // m_strVersandkosten
-    double percent = 0;  // m_strProvision
-    double closing = 0;  // m_strAbschlussgebuehr
+struct CGebuehrenEingaben {
+    double verkaufspreis = 0;    // m_strVerkaufspreis
+    double versandkosten = 0;    // m_strVersandkosten
+    double provision = 0;        // m_strProvision
+    double abschlussgebuehr = 0; // m_strAbschlussgebuehr
     bool ohneAbschlussgebuehr = false;
-    bool gebuehrenAusAbrechnung = false; // !HasComputedFees(): the fees are Amazon's figure
+    bool gebuehrenAusAbrechnung = false; // !HatBerechneteGebuehren(): the fees are Amazon's figure
     double gebuehrenAbrechnung = 0;      // m_strGebuehrenAbrechnung
 };
-struct SaleFeeValues {
-    double grossUnrounded = 0, feesUnrounded = 0, netUnrounded = 0;
-    double gross = 0, fees = 0, net = 0;
+struct CGebuehrenWerte {
+    double bruttoUngerundet = 0, gebuehrenUngerundet = 0, nettoUngerundet = 0;
+    double brutto = 0, gebuehren = 0, netto = 0;
 };
-SaleFeeInputs ReadSaleFeeInputs(const CVerkaufData& sale);
-SaleFeeValues ComputeSaleFeeValues(const SaleFeeInputs& sale, double vatPercent);
+CGebuehrenEingaben LeseGebuehrenEingaben(const CVerkaufData& sale);
+CGebuehrenWerte BerechneGebuehrenWerte(const CGebuehrenEingaben& sale, double vatPercent);

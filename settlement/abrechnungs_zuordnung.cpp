@@ -162,13 +162,13 @@ QString MonatText(int monat) {
 
 CVerkaufData Verkauf(const Posten& posten) {
     CVerkaufData verkauf;
-    verkauf.m_strVerkaufspreis = CLDString::FormatCents(posten.m_nPreis);
-    verkauf.m_strVersandkosten = CLDString::FormatCents(posten.m_nVersand);
+    verkauf.m_strVerkaufspreis = CLDString::FormatiereCent(posten.m_nPreis);
+    verkauf.m_strVersandkosten = CLDString::FormatiereCent(posten.m_nVersand);
     verkauf.m_bGebuehrenAusAbrechnung = true;
-    verkauf.m_strGebuehrenAbrechnung = CLDString::FormatCents(posten.m_nGebuehren);
+    verkauf.m_strGebuehrenAbrechnung = CLDString::FormatiereCent(posten.m_nGebuehren);
     verkauf.m_strKonto = *posten.m_pKonto;
     verkauf.m_strBuchungstext = Buchungstext(posten);
-    verkauf.SetUStAngabe(posten.m_ustAngabe);
+    verkauf.SetzeUStAngabe(posten.m_ustAngabe);
     verkauf.m_strUStUrsprung = posten.m_strUrsprung;
     if (posten.m_nMonat > 0)
         verkauf.m_strMonat = MonatText(posten.m_nMonat);

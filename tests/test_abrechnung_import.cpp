@@ -518,11 +518,11 @@ TEST_F(AbrechnungImport, PostingASettlementAgainAsksOnEveryPath) {
         d.m_comboBelegkreis->setCurrentIndex(d.m_comboBelegkreis->findText(QStringLiteral("AZ")));
     };
     choose(*dlg);
-    const CEntwurf vorher = dlg->TakeEntwurf();
+    const CEntwurf vorher = dlg->EntwurfNehmen();
     // A second window with the same list, read before the first posted.
     CAmazonDlg second;
     ASSERT_EQ(second.OnInitDialog(), CAmazonDlg::InitResult::Ready);
-    second.RestoreEntwurf(vorher);
+    second.EntwurfWiederherstellen(vorher);
     Post();
     ASSERT_EQ(bus.ListBookings().size(), 1);
     const QString frage =
@@ -536,7 +536,7 @@ TEST_F(AbrechnungImport, PostingASettlementAgainAsksOnEveryPath) {
         {"second window", [&] { second.OnSplittbuchung(); }},
         {"restored draft",
          [&] {
-             dlg->RestoreEntwurf(vorher);
+             dlg->EntwurfWiederherstellen(vorher);
              dlg->OnSplittbuchung();
          }},
         {"re-import answered Ja",
@@ -694,7 +694,7 @@ TEST_F(AbrechnungImport, SettlementAcrossAMonthEndIsBookedInItsMonths) {
 TEST_F(AbrechnungImport, HostFailingAtPartTwoLeavesPartOneAndTheRetryPostsPartTwoOnly) {
     ASSERT_TRUE(dlg->AbrechnungEinlesen(WriteReport(ZweiMonate().Utf8())));
     dlg->m_comboBelegkreis->setCurrentIndex(dlg->m_comboBelegkreis->findText(QStringLiteral("AZ")));
-    const CEntwurf entwurf = dlg->TakeEntwurf();
+    const CEntwurf entwurf = dlg->EntwurfNehmen();
     // Dies when part 1's number is committed: part 1 is stored, part 2 never gets a number.
     ASSERT_TRUE(bus.RestartHost({QStringLiteral("--kill-on-call"), QStringLiteral("23")}));
     Post();
@@ -713,7 +713,7 @@ TEST_F(AbrechnungImport, HostFailingAtPartTwoLeavesPartOneAndTheRetryPostsPartTw
     dlg = std::make_unique<CAmazonDlg>();
     ASSERT_EQ(dlg->OnInitDialog(), CAmazonDlg::InitResult::Ready);
     dlg->show();
-    dlg->RestoreEntwurf(entwurf);
+    dlg->EntwurfWiederherstellen(entwurf);
     boxes.clear();
     Post();
     const auto bookings = bus.ListBookings();
@@ -724,7 +724,7 @@ TEST_F(AbrechnungImport, HostFailingAtPartTwoLeavesPartOneAndTheRetryPostsPartTw
     EXPECT_TRUE(Teile(reg)[1].startsWith(QStringLiteral("2/2:")));
 
     // Both parts in the books: posting it again asks first, and Nein posts nothing.
-    dlg->RestoreEntwurf(entwurf);
+    dlg->EntwurfWiederherstellen(entwurf);
     boxes.clear();
     Post();
     ASSERT_FALSE(Fragen(boxes).empty());

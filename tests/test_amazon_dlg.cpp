@@ -762,7 +762,7 @@ TEST_F(AmazonDlgTest, ManySalesFollowAVatKeystrokeInEveryRowAndTheTotals) {
         sale.m_bOhneAbschlussgebuehr = i % 7 == 0;
         sale.m_strKonto = QStringLiteral("8400");
         sale.m_strBuchungstext = QStringLiteral("Bestellung %1").arg(i / 3);
-        dlg->AppendSale(sale);
+        dlg->VerkaufAnhaengen(sale);
     }
     dlg->RecalcTotals();
     TypeInto(dlg->m_editUeberwiesen, QStringLiteral("12345,67"));
@@ -785,8 +785,8 @@ TEST_F(AmazonDlgTest, ManySalesFollowAVatKeystrokeInEveryRowAndTheTotals) {
         fees << fee;
         EXPECT_TRUE(dlg->m_listVerkaeufe->IsCallbackItem(row)) << row;
     }
-    const ReconciliationTotals totals = ComputeTotals(QStringLiteral("12345,67"), sums, fees,
-                                                      (kSales + 2) / 3, vat, CLDString(0.99));
+    const CAbgleichSummen totals = BerechneAbgleich(QStringLiteral("12345,67"), sums, fees,
+                                                    (kSales + 2) / 3, vat, CLDString(0.99));
     EXPECT_EQ(Totals(), (QStringList{totals.summeSummen, totals.summeFesteGebuehren,
                                      totals.summeGebuehren, totals.restbetrag}));
 }

@@ -19,7 +19,7 @@ TEST(CentBetragText, IsTheTextACLDStringMakes) {
     for (const std::int64_t cent : std::initializer_list<std::int64_t>{
              0LL, 1LL, -1LL, 99LL, 100LL, -100LL, 123450LL, -123450LL, 100000000LL, 123456789012LL,
              -999999999999LL, CCentBetrag::kGroesster})
-        EXPECT_EQ(CCentBetrag(cent).Text(), CLDString::FormatCents(cent)) << cent;
+        EXPECT_EQ(CCentBetrag(cent).Text(), CLDString::FormatiereCent(cent)) << cent;
     EXPECT_EQ(CCentBetrag(123450).Text(), QStringLiteral("1.234,50"));
     EXPECT_EQ(CCentBetrag(-1).Text(), QStringLiteral("-0,01"));
 }
@@ -36,7 +36,7 @@ TEST(CentBetragAusWert, RoundsAsSetValueRounds) {
              {klein(zufall), gross(zufall), std::round(klein(zufall) * 100) / 100 + 0.005}) {
             const CCentErgebnis e = CCentBetrag::AusWert(wert);
             ASSERT_TRUE(e.Ok()) << wert;
-            const QString erwartet = CLDString::FormatAmount(wert);
+            const QString erwartet = CLDString::FormatiereBetrag(wert);
             if (erwartet == QStringLiteral("-0,00"))
                 EXPECT_EQ(e.betrag.Cent(), 0);
             else
@@ -44,7 +44,8 @@ TEST(CentBetragAusWert, RoundsAsSetValueRounds) {
         }
     }
     for (const double wert : {1.005, 2.675, -1.005, 99999.995, 0.015, 1e-9})
-        EXPECT_EQ(CCentBetrag::AusWert(wert).betrag.Text(), CLDString::FormatAmount(wert)) << wert;
+        EXPECT_EQ(CCentBetrag::AusWert(wert).betrag.Text(), CLDString::FormatiereBetrag(wert))
+            << wert;
 }
 
 struct LeseCase {

@@ -82,7 +82,7 @@ TEST_P(AmountRuleIsStable, AcceptsItsOwnResultAndKeepsTheValue) {
     EXPECT_EQ(CheckAmountText(*shown), shown);
     QString withoutBlanks = typed;
     withoutBlanks.remove(u' ');
-    EXPECT_EQ(CLDString::ParseAmount(*shown), CLDString::ParseAmount(withoutBlanks))
+    EXPECT_EQ(CLDString::LeseBetrag(*shown), CLDString::LeseBetrag(withoutBlanks))
         << shown->toStdString();
 }
 

@@ -46,9 +46,9 @@ CEntwurf Example() {
     e.m_arrVerkaeufe[0].m_bGebuehrenAusAbrechnung = true;
     e.m_arrVerkaeufe[0].m_strGebuehrenAbrechnung = QStringLiteral("3,79");
     e.m_arrVerkaeufe[0].m_strMonat = QStringLiteral("2010-02");
-    e.m_arrVerkaeufe[0].SetUStAngabe({CUStArt::OSS, QStringLiteral("FR"), 550});
+    e.m_arrVerkaeufe[0].SetzeUStAngabe({CUStArt::OSS, QStringLiteral("FR"), 550});
     e.m_arrVerkaeufe[0].m_strUStUrsprung = QStringLiteral("PL");
-    e.m_arrVerkaeufe[2].SetUStAngabe({CUStArt::AuslandLokal, QStringLiteral("PL"), 2300});
+    e.m_arrVerkaeufe[2].SetzeUStAngabe({CUStArt::AuslandLokal, QStringLiteral("PL"), 2300});
     e.m_strAbrechnungsId = QStringLiteral("11223344556");
     e.m_bBuchungUngewiss = true;
     return e;
@@ -56,15 +56,15 @@ CEntwurf Example() {
 
 TEST(Entwurf, EveryFieldComesBackAsItWas) {
     const CEntwurf e = Example();
-    const std::optional<CEntwurf> back = ReadEntwurf(*WriteEntwurf(e));
+    const std::optional<CEntwurf> back = EntwurfLesen(*EntwurfSchreiben(e));
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(*back == e);
     EXPECT_EQ(back->m_arrVerkaeufe[1].m_strBuchungstext, e.m_arrVerkaeufe[1].m_strBuchungstext);
 
     CEntwurf empty;
     empty.m_dateBuchungsdatum = QDate(2026, 1, 1);
-    ASSERT_TRUE(ReadEntwurf(*WriteEntwurf(empty)).has_value());
-    EXPECT_TRUE(*ReadEntwurf(*WriteEntwurf(empty)) == empty);
+    ASSERT_TRUE(EntwurfLesen(*EntwurfSchreiben(empty)).has_value());
+    EXPECT_TRUE(*EntwurfLesen(*EntwurfSchreiben(empty)) == empty);
 }
 
 // A draft of the first version (before imported fees) still comes back:
@@ -74,12 +74,12 @@ TEST(Entwurf, FirstVersionIsStillRead) {
     e.m_arrVerkaeufe[0].m_bGebuehrenAusAbrechnung = false;
     e.m_arrVerkaeufe[0].m_strGebuehrenAbrechnung.clear();
     e.m_arrVerkaeufe[0].m_strMonat.clear();
-    e.m_arrVerkaeufe[0].SetUStAngabe({});
+    e.m_arrVerkaeufe[0].SetzeUStAngabe({});
     e.m_arrVerkaeufe[0].m_strUStUrsprung.clear();
-    e.m_arrVerkaeufe[2].SetUStAngabe({});
+    e.m_arrVerkaeufe[2].SetzeUStAngabe({});
     e.m_strAbrechnungsId.clear();
     e.m_bBuchungUngewiss = false;
-    QJsonObject o = QJsonDocument::fromJson(*WriteEntwurf(e)).object();
+    QJsonObject o = QJsonDocument::fromJson(*EntwurfSchreiben(e)).object();
     o.insert(QStringLiteral("version"), 1);
     o.remove(QStringLiteral("abrechnungsId"));
     o.remove(QStringLiteral("buchungUngewiss"));
@@ -93,7 +93,7 @@ TEST(Entwurf, FirstVersionIsStillRead) {
         verkaeufe.append(sale);
     }
     o.insert(QStringLiteral("verkaeufe"), verkaeufe);
-    const std::optional<CEntwurf> back = ReadEntwurf(QJsonDocument(o).toJson());
+    const std::optional<CEntwurf> back = EntwurfLesen(QJsonDocument(o).toJson());
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(*back == e);
 }
@@ -111,9 +111,9 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 class EntwurfDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(EntwurfDamage, IsRefused) {
-    QJsonObject o = QJsonDocument::fromJson(*WriteEntwurf(Example())).object();
+    QJsonObject o = QJsonDocument::fromJson(*EntwurfSchreiben(Example())).object();
     GetParam().change(o);
-    EXPECT_FALSE(ReadEntwurf(QJsonDocument(o).toJson()).has_value());
+    EXPECT_FALSE(EntwurfLesen(QJsonDocument(o).toJson()).has_value());
 }
 
 QJsonObject FirstSale(const QJsonObject& o) {
@@ -184,23 +184,23 @@ TEST(Entwurf, HundredThousandItemsComeBack) {
         v.m_strGebuehrenAbrechnung = QStringLiteral("3,79");
         e.m_arrVerkaeufe.append(v);
     }
-    const std::optional<QByteArray> bytes = WriteEntwurf(e);
+    const std::optional<QByteArray> bytes = EntwurfSchreiben(e);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_LE(bytes->size(), kMaxEntwurfBytes);
-    const std::optional<CEntwurf> back = ReadEntwurf(*bytes);
+    const std::optional<CEntwurf> back = EntwurfLesen(*bytes);
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(*back == e);
 }
 
 TEST(Entwurf, TextThatIsNoDraftIsRefused) {
-    const QByteArray written = *WriteEntwurf(Example());
+    const QByteArray written = *EntwurfSchreiben(Example());
     for (const QByteArray& bytes : {QByteArray(), QByteArray("{}"), QByteArray("[]"),
                                     QByteArray("null"), written.left(written.size() / 2),
                                     written + "x", QByteArray("[Amazon® Marketplace® Saldino]\n")})
-        EXPECT_FALSE(ReadEntwurf(bytes).has_value()) << bytes.left(40).toStdString();
+        EXPECT_FALSE(EntwurfLesen(bytes).has_value()) << bytes.left(40).toStdString();
     QByteArray huge = written;
     huge.insert(huge.lastIndexOf('}'), QByteArray(kMaxEntwurfBytes, ' '));
-    EXPECT_FALSE(ReadEntwurf(huge).has_value());
+    EXPECT_FALSE(EntwurfLesen(huge).has_value());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
         QFile file(DraftPath());
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        return ReadEntwurf(file.readAll());
+        return EntwurfLesen(file.readAll());
     }
 
     void StartKeeper() {
@@ -75,7 +75,7 @@ TEST_F(EntwurfKeeperTest, EveryChangeIsKeptAndAnEmptyListLeavesNoDraft) {
     EXPECT_EQ(Draft()->m_arrVerkaeufe[0], dlg->m_arrVerkaeufe[0]);
     SetPosting(QDate(2010, 3, 15), QStringLiteral("AZ"), QStringLiteral("Auszahlung"));
     Settle();
-    EXPECT_TRUE(*Draft() == dlg->TakeEntwurf());
+    EXPECT_TRUE(*Draft() == dlg->EntwurfNehmen());
     EXPECT_EQ(Draft()->m_strBelegkreis, QStringLiteral("AZ"));
 
     // No temporary files are left beside it.
@@ -123,7 +123,7 @@ TEST_F(EntwurfKeeperTest, EveryFieldOfTheDraftIsSavedWhenItChanges) {
          [](CAmazonDlg& d) {
              CVerkaufData v = d.m_arrVerkaeufe[0];
              v.m_strBuchungstext = QStringLiteral("Bestellung 3");
-             d.AppendSale(v);
+             d.VerkaufAnhaengen(v);
              d.RecalcTotals();
          }},
         {"buchungsdatum",
@@ -143,7 +143,7 @@ TEST_F(EntwurfKeeperTest, EveryFieldOfTheDraftIsSavedWhenItChanges) {
         Settle();
         ASSERT_TRUE(Draft().has_value()) << c.field;
         EXPECT_FALSE(*Draft() == before) << c.field << " did not reach the draft";
-        EXPECT_TRUE(*Draft() == dlg->TakeEntwurf()) << c.field;
+        EXPECT_TRUE(*Draft() == dlg->EntwurfNehmen()) << c.field;
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F(EntwurfKeeperTest, JaRestoresEverythingTotalsIncluded) {
     TypeWorkedExample();
     TypeInto(dlg->m_editGeldkonto, QStringLiteral("1000"));
     Settle();
-    const CEntwurf before = dlg->TakeEntwurf();
+    const CEntwurf before = dlg->EntwurfNehmen();
     const QStringList totals{dlg->m_editSummeSummen->text(), dlg->m_editSummeFesteGebuehren->text(),
                              dlg->m_editSummeGebuehren->text(), dlg->m_editRestbetrag->text()};
 
@@ -161,7 +161,7 @@ TEST_F(EntwurfKeeperTest, JaRestoresEverythingTotalsIncluded) {
     ASSERT_EQ(boxes.texts(), QStringList{kFrage});
     EXPECT_EQ(boxes.requests()[0].buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(boxes.requests()[0].defaultButton, platform::DefaultButton::First);
-    EXPECT_TRUE(dlg->TakeEntwurf() == before);
+    EXPECT_TRUE(dlg->EntwurfNehmen() == before);
     EXPECT_EQ(dlg->m_listVerkaeufe->GetItemCount(), 2);
     EXPECT_EQ(dlg->m_listVerkaeufe->GetItemText(1, 0), QStringLiteral("02"));
     EXPECT_EQ(dlg->m_listVerkaeufe->GetItemText(1, 5), QStringLiteral("12,18"));

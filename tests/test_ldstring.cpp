@@ -95,10 +95,10 @@ TEST(CLDString, AssignedTextStaysAsItCame) {
 }
 
 TEST(ZeroTest, BandIsInclusive) {
-    EXPECT_TRUE(IsZeroAmount(2.5e-7));
-    EXPECT_TRUE(IsZeroAmount(-2.5e-7));
-    EXPECT_FALSE(IsZeroAmount(2.6e-7));
-    EXPECT_FALSE(IsZeroAmount(0.01));
+    EXPECT_TRUE(IstNullBetrag(2.5e-7));
+    EXPECT_TRUE(IstNullBetrag(-2.5e-7));
+    EXPECT_FALSE(IstNullBetrag(2.6e-7));
+    EXPECT_FALSE(IstNullBetrag(0.01));
 }
 
 TEST(CLDString, NormalisedTextIsAFixedPointAndTypedTextNormalises) {
@@ -189,13 +189,13 @@ TEST(CLDStringProperty, ParsingAgreesWithStrtod) {
     freelocale(c);
 }
 
-// RoundToCents is the stored-and-read-back value bit for bit, sign of zero
+// AufCentRunden is the stored-and-read-back value bit for bit, sign of zero
 // included: on the edges of the bias, the zero band, half cents, the
 // largest exact cents and beyond, inf and nan, and on random amounts.
 TEST(CLDStringProperty, RoundToCentsIsTheValueReadBack) {
     auto same = [](double value) {
         const double expected = CLDString(value).GetValue();
-        const double got = CLDString::RoundToCents(value);
+        const double got = CLDString::AufCentRunden(value);
         if (std::isnan(expected))
             return std::isnan(got);
         return std::memcmp(&expected, &got, sizeof got) == 0;

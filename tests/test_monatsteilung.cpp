@@ -76,7 +76,7 @@ TEST_P(Teilung, BooksEachMonthInItsMonth) {
     for (const CVerkaufData& v : teile.last().m_arrVerkaeufe)
         if (v.m_strKonto == QStringLiteral("1360") &&
             v.m_strBuchungstext.startsWith(QStringLiteral("Übertrag")))
-            uebertragen += qRound64(CLDString::ParseAmount(v.m_strVerkaufspreis) * 100);
+            uebertragen += qRound64(CLDString::LeseBetrag(v.m_strVerkaufspreis) * 100);
     EXPECT_EQ(uebertragen, transit);
 }
 

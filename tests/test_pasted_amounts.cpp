@@ -42,7 +42,7 @@ TEST_P(PastedAmount, BecomesTheTypedFormOrIsRefused) {
     }
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(*shown, QString::fromUtf16(c.shown));
-    EXPECT_EQ(CLDString::ParseAmount(*shown), c.value);
+    EXPECT_EQ(CLDString::LeseBetrag(*shown), c.value);
     EXPECT_EQ(CheckAmountText(*shown), shown) << "not stable";
 }
 
@@ -142,7 +142,7 @@ TEST(PastedAmountProperty, AcceptedTextReadsAsTheAmountItShows) {
         ++accepted;
         const std::optional<qint64> cents = ShownCents(*shown);
         ASSERT_TRUE(cents.has_value()) << pasted.toStdString() << " -> " << shown->toStdString();
-        EXPECT_EQ(std::llround(CLDString::ParseAmount(*shown) * 100), *cents)
+        EXPECT_EQ(std::llround(CLDString::LeseBetrag(*shown) * 100), *cents)
             << pasted.toStdString() << " -> " << shown->toStdString();
         // And the pasted text showed that amount too: nothing was lost.
         EXPECT_EQ(ShownCents(pasted), cents)
@@ -175,7 +175,7 @@ TEST(PastedAmountProperty, WellGroupedAmountsInEveryFormAreTaken) {
                                          : number + after[random.bounded(after.size())];
         const std::optional<QString> shown = CheckAmountText(pasted);
         ASSERT_TRUE(shown.has_value()) << pasted.toStdString();
-        EXPECT_EQ(std::llround(CLDString::ParseAmount(*shown) * 100), cents)
+        EXPECT_EQ(std::llround(CLDString::LeseBetrag(*shown) * 100), cents)
             << pasted.toStdString() << " -> " << shown->toStdString();
     }
 }

@@ -330,8 +330,8 @@ TEST_F(SaldinoProgram, SecondStartBringsTheFirstForwardAndEnds) {
     verkauf.m_nVerkaufNr = 1;
     entwurf.m_arrVerkaeufe = {verkauf};
     entwurf.m_dateBuchungsdatum = QDate(2010, 3, 15);
-    const QByteArray draft = WriteEntwurf(entwurf).value_or(QByteArray());
-    ASSERT_TRUE(ReadEntwurf(draft).has_value());
+    const QByteArray draft = EntwurfSchreiben(entwurf).value_or(QByteArray());
+    ASSERT_TRUE(EntwurfLesen(draft).has_value());
     {
         QFile file(draftPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -69,7 +69,7 @@ TEST(RenumberSales, AgreesWithGetSaleNumberOnAGrowingArray) {
 
 // The fixed fee is charged per sale typed by hand; a sale of Amazon's report
 // has it in its fee figure. A sale that mixes both still counts once.
-TEST(CountSalesWithFixedFee, CountsOnlySalesWithATypedProductSale) {
+TEST(ZahlDerVerkaeufeMitFesterGebuehr, CountsOnlySalesWithATypedProductSale) {
     struct Case {
         std::initializer_list<std::pair<const char*, bool>> sales; // text, imported
         int expected;
@@ -90,7 +90,7 @@ TEST(CountSalesWithFixedFee, CountsOnlySalesWithATypedProductSale) {
             sales.append(sale);
         }
         RenumberSales(sales);
-        EXPECT_EQ(CountSalesWithFixedFee(sales), c.expected);
+        EXPECT_EQ(ZahlDerVerkaeufeMitFesterGebuehr(sales), c.expected);
     }
 }
 
@@ -126,9 +126,9 @@ class Totals : public ::testing::TestWithParam<TotalsCase> {};
 
 TEST_P(Totals, ReconcileThePayout) {
     const TotalsCase& c = GetParam();
-    const ReconciliationTotals t = ComputeTotals(QString::fromUtf8(c.payout), c.sums, c.fees,
-                                                 c.sales, CLDString(QString::fromUtf8(c.vat)),
-                                                 CLDString(QString::fromUtf8(c.fixedFee)));
+    const CAbgleichSummen t = BerechneAbgleich(QString::fromUtf8(c.payout), c.sums, c.fees, c.sales,
+                                               CLDString(QString::fromUtf8(c.vat)),
+                                               CLDString(QString::fromUtf8(c.fixedFee)));
     EXPECT_EQ(t.summeSummen, QString::fromUtf8(c.summeSummen)) << c.name;
     EXPECT_EQ(t.summeFesteGebuehren, QString::fromUtf8(c.festeGebuehren)) << c.name;
     EXPECT_EQ(t.summeGebuehren, QString::fromUtf8(c.gebuehren)) << c.name;

@@ -90,7 +90,7 @@ TEST_P(Treatments, EachItemGetsItsTreatmentAccountAndAmount) {
     const qint64 line =
         *CAbrechnungsLeser::BetragInCent(v.m_strVerkaufspreis, CZahlenstil::Europaeisch) +
         *CAbrechnungsLeser::BetragInCent(v.m_strVersandkosten, CZahlenstil::Europaeisch);
-    EXPECT_EQ(CLDString::FormatCents(line), QString::fromLatin1(c.preis));
+    EXPECT_EQ(CLDString::FormatiereCent(line), QString::fromLatin1(c.preis));
     EXPECT_EQ(v.m_strMonat, QStringLiteral("2026-12"));
 }
 
@@ -653,9 +653,9 @@ TEST(UStVerdrahtung, TheOverviewsFiguresAreTheSumsOfThePostedLines) {
         if (p.m_art == Art::Behandlung || p.m_art == Art::Reserve)
             got << QStringLiteral("%1|%2|%3|%4|%5")
                        .arg(p.m_strBezeichnung, p.m_strKonto,
-                            CLDString::FormatCents(p.m_nNettoCent),
-                            CLDString::FormatCents(p.m_nUStCent),
-                            CLDString::FormatCents(p.m_nBruttoCent));
+                            CLDString::FormatiereCent(p.m_nNettoCent),
+                            CLDString::FormatiereCent(p.m_nUStCent),
+                            CLDString::FormatiereCent(p.m_nBruttoCent));
     EXPECT_EQ(got,
               (QStringList{"Inland 19 %|8400|10,00|1,90|11,90",
                            "USt schuldet Amazon (netto)|8338|40,00|0,00|40,00",

@@ -107,7 +107,7 @@ TEST(CVerkaufData, DefaultIsEmpty) {
     EXPECT_TRUE(sale.m_strBuchungstext.isEmpty());
     EXPECT_EQ(sale.m_nVerkaufNr, 0);
     EXPECT_EQ(sale.m_bOhneAbschlussgebuehr, 0);
-    EXPECT_TRUE(sale.HasComputedFees());
+    EXPECT_TRUE(sale.HatBerechneteGebuehren());
     EXPECT_TRUE(sale.m_strGebuehrenAbrechnung.isEmpty());
 }
 

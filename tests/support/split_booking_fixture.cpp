@@ -33,9 +33,9 @@ void SplitBookingTest::EnterSales(const std::vector<SaleInput>& sales) {
 }
 
 void SplitBookingTest::Reconcile() {
-    const double rest = CLDString::ParseAmount(dlg->m_editRestbetrag->text());
-    const double payout = CLDString::ParseAmount(dlg->m_editUeberwiesen->text()) - rest;
-    TypeInto(dlg->m_editUeberwiesen, CLDString::FormatAmount(payout).remove(u'.'));
+    const double rest = CLDString::LeseBetrag(dlg->m_editRestbetrag->text());
+    const double payout = CLDString::LeseBetrag(dlg->m_editUeberwiesen->text()) - rest;
+    TypeInto(dlg->m_editUeberwiesen, CLDString::FormatiereBetrag(payout).remove(u'.'));
     ASSERT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
 }
 
