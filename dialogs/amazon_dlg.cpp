@@ -175,6 +175,7 @@ CAmazonDlg::InitResult CAmazonDlg::OnInitDialog() {
     SetFieldText(m_editSummeFesteGebuehren, m_ldSummeFesteGebuehren);
     SetFieldText(m_editRestbetrag, m_ldRestbetrag);
     SetFieldText(m_editSummeGebuehren, m_ldSummeGebuehren);
+    UpdateButtons();
 
     const InitResult attached = AttachToHost();
     if (attached == InitResult::Ready || attached == InitResult::WithoutAutomation)
@@ -451,6 +452,9 @@ void CAmazonDlg::UpdateButtons() {
     m_btnLoeschen->setEnabled(selected);
     // A text comparison: "-0,00" does not enable posting.
     m_btnBuchen->setEnabled(rows > 0 && m_editRestbetrag->text() == QLatin1String("0,00"));
+    // An empty list has nothing to sum up.
+    if (auto* uebersicht = platform::FindControl<QPushButton>(this, IDC_UEBERSICHT))
+        uebersicht->setEnabled(rows > 0);
 }
 
 void CAmazonDlg::ResetAfterPosting() {
@@ -673,9 +677,10 @@ void CAmazonDlg::UebernehmeAbrechnung(const CAbrechnungsUebernahme& uebernahme) 
     m_dateBuchungsdatum->setDate(CImportHinweise::Buchungsdatum(uebernahme));
     m_editBuchungstext->setText(QStringLiteral("Amazon-Abrechnung ") +
                                 uebernahme.m_strAbrechnungsId);
-    // Amazon's fees of the settlement: with German VAT, or before the switch under reverse charge.
-    m_editGegenkonto->setText(
-        CUStBehandlung::GebuehrenkontoImport(m_einstellungen, uebernahme.m_dateEnde));
+    // Amazon's fees of the settlement: with German VAT, or before the switch
+    // by the VAT id: under reverse charge or gross.
+    m_editGegenkonto->setText(CUStBehandlung::GebuehrenkontoImport(
+        m_einstellungen, uebernahme.m_dateEnde, m_chkUStId->isChecked()));
     // The payout's change handler recomputes the totals, and the remaining
     // amount's handler the buttons.
     SetFieldText(m_editUeberwiesen, uebernahme.m_strUeberwiesen);

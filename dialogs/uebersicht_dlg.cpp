@@ -26,6 +26,8 @@ QString Gruppe(Art art) {
         return QStringLiteral("Umsätze nach USt-Behandlung");
     case Art::Gebuehr:
         return QStringLiteral("Amazon-Gebühren");
+    case Art::GebuehrenKonto:
+        return QStringLiteral("Amazon-Gebühren nach Konto");
     case Art::Reserve:
         return QStringLiteral("Einbehalt");
     case Art::Sonstiges:
@@ -56,14 +58,15 @@ QTreeWidget* Tabelle(const CUebersichtsTeil& teil) {
             item->setFont(0, font);
         }
     };
-    for (Art art : {Art::Behandlung, Art::Gebuehr, Art::Reserve, Art::Sonstiges, Art::Uebertrag}) {
+    for (Art art : {Art::Behandlung, Art::Gebuehr, Art::GebuehrenKonto, Art::Reserve,
+                    Art::Sonstiges, Art::Uebertrag}) {
         bool ueberschrift = false;
         for (const CUebersichtsPosten& p : teil.m_arrPosten) {
             if (p.m_art != art)
                 continue;
             if (!std::exchange(ueberschrift, true))
                 zeile({Gruppe(art)}, true);
-            const bool mitUSt = art == Art::Behandlung;
+            const bool mitUSt = art == Art::Behandlung || art == Art::GebuehrenKonto;
             zeile({QStringLiteral("  ") + p.m_strBezeichnung, p.m_strKonto,
                    mitUSt ? Betrag(p.m_nNettoCent) : QString(),
                    mitUSt ? Betrag(p.m_nUStCent) : QString(), Betrag(p.m_nBruttoCent)},
@@ -84,8 +87,9 @@ QTreeWidget* Tabelle(const CUebersichtsTeil& teil) {
 
 CUebersichtsDiagramm::CUebersichtsDiagramm(const CUebersichtsTeil& teil, QWidget* parent)
     : QWidget(parent) {
+    // The fees per account are the fee categories once more.
     for (const CUebersichtsPosten& p : teil.m_arrPosten)
-        if (p.m_nBruttoCent != 0)
+        if (p.m_nBruttoCent != 0 && p.m_art != Art::GebuehrenKonto)
             m_arrBalken.append({p.m_strBezeichnung, p.m_nBruttoCent, false});
     m_arrBalken.append({QStringLiteral("Auszahlung"), teil.m_nAuszahlungCent, true});
     setMinimumHeight(sizeHint().height());

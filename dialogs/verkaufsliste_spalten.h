@@ -13,17 +13,21 @@ struct CVerkaufslistenSpalte {
     int m_nBreite;
 };
 
+// Together 685 pixels: within the list's 414 dialog units (about 720 pixels
+// in the dialog font) with room for the vertical scroll bar, so that no
+// column is cut off in the dialog's fixed size, whatever the screen.
 inline constexpr CVerkaufslistenSpalte kVerkaufslistenSpalten[] = {
     {u"Verkauf-Nr.", CReportCtrl::LVCFMT_RIGHT, 70},
-    {u"Buchungstext", CReportCtrl::LVCFMT_LEFT, 220},
-    {u"Konto", CReportCtrl::LVCFMT_LEFT, 70},
-    {u"Brutto", CReportCtrl::LVCFMT_RIGHT, 70},
-    {u"Abzgl. Gebühren", CReportCtrl::LVCFMT_RIGHT, 110},
-    {u"Summe", CReportCtrl::LVCFMT_RIGHT, 70},
-    // An imported sale's VAT treatment ("DE 19", "FR 20 OSS", "?") and the
-    // month its rows were posted in ("04.2026"); empty for a typed sale.
+    {u"Buchungstext", CReportCtrl::LVCFMT_LEFT, 200},
+    {u"Konto", CReportCtrl::LVCFMT_LEFT, 50},
+    {u"Brutto", CReportCtrl::LVCFMT_RIGHT, 65},
+    {u"Abzgl. Gebühren", CReportCtrl::LVCFMT_RIGHT, 100},
+    {u"Summe", CReportCtrl::LVCFMT_RIGHT, 65},
+    // An imported sale's VAT treatment ("DE 19", "FR 20 OSS", "PL 23 lokal",
+    // "?") and the month its rows were posted in ("04.2026"); empty for a
+    // typed sale.
     {u"USt", CReportCtrl::LVCFMT_LEFT, 80},
-    {u"Monat", CReportCtrl::LVCFMT_LEFT, 60},
+    {u"Monat", CReportCtrl::LVCFMT_LEFT, 55},
 };
 
 // Puts the columns into an empty list.

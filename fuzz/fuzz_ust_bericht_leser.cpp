@@ -82,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(CUStSaetze::IstEuLand(t.m_angabe.m_strLand), details);
             FUZZ_CHECK(t.m_angabe.m_strLand != QStringLiteral("DE"), details);
             FUZZ_CHECK(t.m_angabe.m_nSatz > 0 && t.m_angabe.m_nSatz < 10000, details);
+            // The origin country of field 14: an EU country, none meaning DE.
+            FUZZ_CHECK(t.m_strUrsprung.isEmpty() || CUStSaetze::IstEuLand(t.m_strUrsprung),
+                       details);
+        }
+        if (t.m_angabe.m_art == CUStArt::AuslandLokal) {
+            FUZZ_CHECK(CUStSaetze::IstEuLand(t.m_angabe.m_strLand), details);
+            FUZZ_CHECK(t.m_angabe.m_strLand != QStringLiteral("DE"), details);
         }
         FUZZ_CHECK((t.m_unklar == CUStUnklar::Nicht) == (t.m_angabe.m_art != CUStArt::Unklar),
                    details);

@@ -32,6 +32,9 @@ struct BookingHeader {
 struct COssAngaben {
     int m_nSatz = 0;   // hundredths of a percent: 2000 = 20 %, 550 = 5,5 %
     QString m_strLand; // ISO 3166-1 alpha-2, Greece "GR"; empty: not an OSS line
+    // The country the goods left from ("EU-Land u. UStID (Ursprung)" of a
+    // DATEV row); empty reads as "DE".
+    QString m_strUrsprung;
 
     bool IstGesetzt() const { return !m_strLand.isEmpty(); }
     bool operator==(const COssAngaben&) const = default;

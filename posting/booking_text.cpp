@@ -6,6 +6,7 @@
 namespace {
 
 const QString kEuro = QStringLiteral("\"EUR\"");
+const QString kDeutschland = QStringLiteral("DE");
 
 QString DateField(const QDate& date) {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
@@ -31,6 +32,12 @@ void AppendSplitLine(QString& out, const CPlanZeile& zeile) {
         out += QLatin1String(";0;\"\";\"\";");
     }
     out += kEuro;
+    if (zeile.IstOss()) {
+        // Field 13, a buyer's VAT id, is not known for a consumer's sale.
+        out += QLatin1String(";\"\";");
+        CBookingText::AppendQuoted(out, zeile.m_strUStUrsprung.isEmpty() ? kDeutschland
+                                                                         : zeile.m_strUStUrsprung);
+    }
 }
 
 QString HeaderLine(const CPlanBuchung& b) {

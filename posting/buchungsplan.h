@@ -9,10 +9,11 @@
 #include <cstdint>
 
 // One split line of a planned booking: account, text and amount, and the tax
-// fields 9-11 that an OSS line carries. Further optional fields (a buyer's
-// VAT id, an original amount with its currency and rate) belong here too,
-// printed after the tax fields only when set, so that a line without them
-// keeps its text.
+// fields 9-11 that an OSS line carries. An OSS line also carries field 13 (a
+// buyer's VAT id, empty for now) and field 14 (the origin country) after
+// the currency; other lines stop at field 12, so that their text stays
+// byte for byte what it was. Further optional fields (an original amount
+// with its currency and rate) belong here too, printed only when set.
 struct CPlanZeile {
     enum class Art {
         Verkauf,   // a group of sales (or a row of its own of a settlement)
@@ -27,6 +28,9 @@ struct CPlanZeile {
     // no country: 0;"";"" as every line of a typed list.
     int m_nUStSatz = 0;
     QString m_strUStLand;
+    // Field 14 of an OSS line: the country the goods left from; empty
+    // prints "DE".
+    QString m_strUStUrsprung;
     // The VAT treatment of the line's last sale (CUStArt as a number, 0 for
     // none): what the overview sums the line under. Not printed.
     int m_nUStArt = 0;

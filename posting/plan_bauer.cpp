@@ -55,6 +55,7 @@ CPlanZeile Verkaufszeile(const CVerkaufData& letzter, CCentBetrag betrag, const 
     if (oss && oss->IstGesetzt()) {
         zeile.m_nUStSatz = oss->m_nSatz;
         zeile.m_strUStLand = oss->m_strLand;
+        zeile.m_strUStUrsprung = oss->m_strUrsprung;
     }
     return zeile;
 }
@@ -100,7 +101,8 @@ std::vector<COssAngaben> CPlanBauer::OssAngaben(const CVerkaufsZeilen& sales) {
             continue;
         if (oss.empty())
             oss.resize(static_cast<std::size_t>(sales.size()));
-        oss[static_cast<std::size_t>(i)] = COssAngaben{sale.m_nUStSatz, sale.m_strUStLand};
+        oss[static_cast<std::size_t>(i)] =
+            COssAngaben{sale.m_nUStSatz, sale.m_strUStLand, sale.m_strUStUrsprung};
     }
     return oss;
 }

@@ -32,6 +32,8 @@ QString CUStAngabe::Kurztext() const {
     case CUStArt::DurchAmazon:
         return m_strLand.isEmpty() || m_nSatz <= 0 ? QStringLiteral("Amazon")
                                                    : landUndSatz + QStringLiteral(" Amazon");
+    case CUStArt::AuslandLokal:
+        return landUndSatz + QStringLiteral(" lokal");
     case CUStArt::Unklar:
         break;
     }

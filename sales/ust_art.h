@@ -15,6 +15,11 @@ enum class CUStArt : int {
     Ausfuhr = 5,     // leaves the EU: tax-free
     DurchAmazon = 6, // Amazon collects and pays the VAT (marketplace facilitator)
     Unklar = 7,      // Amazon's figures do not say: booked as domestic 19 %, marked
+    // Shipped from a warehouse in the buyer's own country other than Germany:
+    // a domestic sale there, declared under the seller's registration in that
+    // country; neither OSS nor taxable in Germany.
+    AuslandLokal = 8,
+    Letzte = AuslandLokal, // the highest number a draft may hold
 };
 
 // A treatment with what it depends on: the destination country (ISO 3166-1
@@ -31,7 +36,8 @@ struct CUStAngabe {
 
     // What the list shows in its "USt" column: "DE 19", "DE 7", "FR 20 OSS",
     // "AT IG", "Ausfuhr", "Amazon" (with country and rate where known: "DE 7
-    // Amazon"), "?" for an unclear one and nothing for a sale typed by hand.
+    // Amazon"), "PL 23 lokal", "?" for an unclear one and nothing for a sale
+    // typed by hand.
     QString Kurztext() const;
 };
 

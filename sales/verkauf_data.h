@@ -38,6 +38,9 @@ struct CVerkaufData {
     int m_nUStArt = 0;
     QString m_strUStLand;
     int m_nUStSatz = 0;
+    // Where an OSS sale's goods left from, when the VAT report names it;
+    // empty: Germany.
+    QString m_strUStUrsprung;
 
     CUStAngabe UStAngabe() const {
         return CUStAngabe{static_cast<CUStArt>(m_nUStArt), m_strUStLand, m_nUStSatz};

@@ -36,7 +36,9 @@ CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath,
     readText(u"Erlöskonto_IG_Lieferung", values.m_strErloeskontoIG);
     readText(u"Erlöskonto_Ausfuhr", values.m_strErloeskontoAusfuhr);
     readText(u"Erlöskonto_USt_durch_Amazon", values.m_strErloeskontoDurchAmazon);
+    readText(u"Erlöskonto_Ausland_lokal", values.m_strErloeskontoAuslandLokal);
     readText(u"Gegenkontonr_Amazongebühren_DE_USt", values.m_strGegenkontoDeUSt);
+    readText(u"Gegenkontonr_Amazongebühren_13b_EU", values.m_strGegenkonto13bEU);
     QString switchDate;
     readText(u"Amazongebühren_mit_deutscher_USt_ab", switchDate);
     const QDate date = QDate::fromString(switchDate.trimmed(), QStringLiteral("dd.MM.yyyy"));

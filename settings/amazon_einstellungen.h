@@ -39,8 +39,13 @@ struct CAmazonEinstellungen {
     QString m_strErloeskontoIG = QStringLiteral("8125");          // "Erlöskonto_IG_Lieferung"
     QString m_strErloeskontoAusfuhr = QStringLiteral("8120");     // "Erlöskonto_Ausfuhr"
     QString m_strErloeskontoDurchAmazon = QStringLiteral("8338"); // "Erlöskonto_USt_durch_Amazon"
+    // Shipped from and to the same country other than Germany: taxable there.
+    QString m_strErloeskontoAuslandLokal = QStringLiteral("8339"); // "Erlöskonto_Ausland_lokal"
     // Amazon's fees of an imported settlement invoiced with German VAT.
     QString m_strGegenkontoDeUSt = QStringLiteral("3106"); // "Gegenkontonr_Amazongebühren_DE_USt"
+    // Before that, with a VAT id: Luxembourg's services under reverse charge
+    // (§ 13b Abs. 1 UStG), which is not the typed list's older account.
+    QString m_strGegenkonto13bEU = QStringLiteral("3123"); // "Gegenkontonr_Amazongebühren_13b_EU"
     // "Amazongebühren_mit_deutscher_USt_ab" (dd.MM.yyyy): the first day Amazon
     // invoiced German VAT; a text that is no such date keeps this default.
     QDate m_dateGebuehrenDeUStAb = QDate(2024, 8, 1);

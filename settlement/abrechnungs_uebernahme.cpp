@@ -38,6 +38,13 @@ CAbrechnungsUebernahme CAbrechnungsUebernahme::Aus(const CAbrechnung& abrechnung
     uebernahme.m_dateBeginn = abrechnung.m_dateBeginn;
     uebernahme.m_bMitUStBericht = ustBericht != nullptr;
     uebernahme.m_bUStBerichtPasst = ustBericht && UStBerichtPasst(abrechnung, *ustBericht);
+    if (ustBericht) {
+        uebernahme.m_arrUStBerichtMonate =
+            QList<QDate>(ustBericht->m_arrMonate.begin(), ustBericht->m_arrMonate.end());
+        uebernahme.m_nUStBerichtUmlagerungen = ustBericht->m_nUmlagerungen;
+        uebernahme.m_nUStBerichtRuecksendungen = ustBericht->m_nRuecksendungen;
+        uebernahme.m_nUStBerichtUebergangen = ustBericht->m_nUebergangen;
+    }
     uebernahme.m_dateEnde = abrechnung.m_dateEnde;
     uebernahme.m_strAbrechnungsId = abrechnung.m_strAbrechnungsId;
     uebernahme.m_strUeberwiesen = CLDString::FormatiereCent(abrechnung.m_nGesamtbetragCent);

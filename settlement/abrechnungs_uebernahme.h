@@ -26,6 +26,12 @@ struct CAbrechnungsUebernahme {
     // the settlement's days (false when either is unknown).
     bool m_bMitUStBericht = false;
     bool m_bUStBerichtPasst = false;
+    // What the VAT report held besides sales and refunds, passed over and
+    // never booked, and the months it covers (first days).
+    QList<QDate> m_arrUStBerichtMonate;
+    int m_nUStBerichtUmlagerungen = 0;   // FC_TRANSFER
+    int m_nUStBerichtRuecksendungen = 0; // RETURN
+    int m_nUStBerichtUebergangen = 0;    // every row passed over, the two above included
 
     qint64 DifferenzCent() const { return m_nGesamtbetragCent - m_nSummeZeilenCent; }
 

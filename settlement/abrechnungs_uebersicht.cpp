@@ -25,6 +25,9 @@ QString BehandlungsText(const CVerkaufData& v) {
         return QStringLiteral("Ausfuhr (steuerfrei)");
     case CUStArt::DurchAmazon:
         return QStringLiteral("USt schuldet Amazon (netto)");
+    case CUStArt::AuslandLokal:
+        return QStringLiteral("Lokal im Ausland %1 %2 % (dort steuerbar)")
+            .arg(v.m_strUStLand, UStSatzText(v.m_nUStSatz));
     case CUStArt::Unklar:
         return QStringLiteral("Unklar (wie Inland 19 % gebucht)");
     case CUStArt::Keine:
@@ -123,6 +126,23 @@ void GebuehrenSammeln(Sammler& sammler, const CPlanBuchung& buchung, qint64 verk
         sammler.Hinzu(Art::Gebuehr, QStringLiteral("Übrige Gebühren"), QString(), rest, 0);
 }
 
+// The fee line by its account: with German input VAT the host splits 19 %
+// off it; under reverse charge or without deductible VAT it books gross.
+void GebuehrenkontenSammeln(Sammler& sammler, const CPlanBuchung& buchung,
+                            const CImportKonten& konten) {
+    constexpr int kVorsteuer19 = 1900;
+    for (const CPlanZeile& zeile : buchung.m_arrZeilen) {
+        if (zeile.m_art != CPlanZeile::Art::Gebuehren)
+            continue;
+        const QString konto = QString::number(zeile.m_nKonto);
+        const qint64 brutto = zeile.m_betrag.Cent();
+        const qint64 ust = konto == konten.m_strGebuehrenkontoVorsteuer.trimmed()
+                               ? CAbrechnungsUebersicht::UStImBrutto(brutto, kVorsteuer19)
+                               : 0;
+        sammler.Hinzu(Art::GebuehrenKonto, zeile.m_strText, konto, brutto, ust);
+    }
+}
+
 // The lines of one planned booking, with the sales it was built from for
 // what only a sale knows: its own fees and whether its treatment is unclear.
 void TeilAuswerten(const CBuchungsTeil& teil, const CPlanBuchung& buchung, double vat,
@@ -149,6 +169,7 @@ void TeilAuswerten(const CBuchungsTeil& teil, const CPlanBuchung& buchung, doubl
             ZeileSammeln(sammler, buchung.m_arrZeilen[naechsteZeile++], v, konten);
     }
     GebuehrenSammeln(sammler, buchung, verkaufsgebuehren, ziel);
+    GebuehrenkontenSammeln(sammler, buchung, konten);
     ziel.m_nAuszahlungCent = buchung.m_betrag.Cent();
 }
 

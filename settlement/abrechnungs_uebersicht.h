@@ -11,12 +11,13 @@
 // One figure of the overview: the lines of one kind that the posting books.
 struct CUebersichtsPosten {
     enum class Art {
-        Behandlung, // sales and refunds of one VAT treatment (OSS: per country and rate)
-        Gebuehr,    // Amazon's fees of one category
-        Reserve,    // the reserve Amazon holds back or releases
-        Sonstiges,  // advertising, Amazon's reimbursements, the clearing account, typed sales
-        Uebertrag,  // the amounts carried between the months of a settlement
-        Auszahlung, // what the booking puts on the money (or transit) account
+        Behandlung,     // sales and refunds of one VAT treatment (OSS: per country and rate)
+        Gebuehr,        // Amazon's fees of one category
+        GebuehrenKonto, // the fee line per account, with the input VAT the host splits off
+        Reserve,        // the reserve Amazon holds back or releases
+        Sonstiges,      // advertising, Amazon's reimbursements, the clearing account, typed sales
+        Uebertrag,      // the amounts carried between the months of a settlement
+        Auszahlung,     // what the booking puts on the money (or transit) account
     };
     Art m_art = Art::Sonstiges;
     QString m_strBezeichnung; // "Inland 19 %", "OSS FR 20 %", "Subscription Fee", ...

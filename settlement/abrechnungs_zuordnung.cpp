@@ -77,6 +77,7 @@ struct Posten {
     QStringView m_strMarktplatz;
     QStringView m_strSku;
     CUStAngabe m_ustAngabe; // set once the item is complete; Keine for a row of its own
+    QString m_strUrsprung;  // of an OSS item, when the VAT report names it
 };
 
 struct BestellKey {
@@ -168,6 +169,7 @@ CVerkaufData Verkauf(const Posten& posten) {
     verkauf.m_strKonto = *posten.m_pKonto;
     verkauf.m_strBuchungstext = Buchungstext(posten);
     verkauf.SetzeUStAngabe(posten.m_ustAngabe);
+    verkauf.m_strUStUrsprung = posten.m_strUrsprung;
     if (posten.m_nMonat > 0)
         verkauf.m_strMonat = MonatText(posten.m_nMonat);
     return verkauf;
@@ -222,6 +224,7 @@ void BehandlungenEntscheiden(std::vector<Posten>& posten, const CUStKonten& kont
             ++zaehler.m_nUnklar;
         p.m_pKonto = &CUStBehandlung::Konto(e.m_angabe, erstattung, konten);
         p.m_ustAngabe = std::move(e.m_angabe);
+        p.m_strUrsprung = std::move(e.m_strUrsprung);
     }
 }
 

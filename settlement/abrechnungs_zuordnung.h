@@ -20,6 +20,9 @@ struct CImportKonten {
     QString m_strErstattungenAmazonKonto =
         QStringLiteral("2742");                           // Amazon's reimbursements to the seller
     QString m_strKlaerungskonto = QStringLiteral("1590"); // rows of a kind nobody mapped
+    // The fee account that carries German input VAT (19 %), which the host
+    // splits off; the overview shows the fee line's net and VAT by it.
+    QString m_strGebuehrenkontoVorsteuer = QStringLiteral("3106");
     // The revenue accounts by VAT treatment; none: the two accounts above
     // for domestic 19 % and the settings' defaults for the others.
     std::optional<CUStKonten> m_ustKonten = {};

@@ -20,6 +20,8 @@ CImportKonten CImportKontenVorgabe::Aus(const CAmazonEinstellungen& einstellunge
                                                        standard.m_strErstattungenAmazonKonto);
     konten.m_strKlaerungskonto =
         oderStandard(einstellungen.m_strKlaerungskonto, standard.m_strKlaerungskonto);
+    konten.m_strGebuehrenkontoVorsteuer =
+        oderStandard(einstellungen.m_strGegenkontoDeUSt, standard.m_strGegenkontoDeUSt);
     konten.m_ustKonten = CUStKonten::Aus(konten, einstellungen);
     return konten;
 }

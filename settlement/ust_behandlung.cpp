@@ -16,17 +16,15 @@ const QString& Deutschland() {
     return land;
 }
 
-// The report writes Greece as ISO "GR"; VAT numbers use "EL".
-QString Land(QStringView code) {
-    const QStringView trimmed = code.trimmed();
-    if (trimmed.compare(u"EL", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("GR");
-    return trimmed.toString().toUpper();
+// The report writes a country as a code or, in some years, as an English
+// name ("GERMANY"); VAT numbers write Greece "EL".
+QString Land(QStringView text) {
+    return CUStSaetze::LandAusBericht(text);
 }
 
 bool IstSteuerpflichtig(CUStArt art) {
     return art == CUStArt::Inland19 || art == CUStArt::Inland7 || art == CUStArt::OSS ||
-           art == CUStArt::Unklar;
+           art == CUStArt::AuslandLokal || art == CUStArt::Unklar;
 }
 
 // The amounts of a line of this treatment: the gross is the settlement's,
@@ -73,7 +71,8 @@ int Zeilen(const CUStPosten& posten) {
 bool GleichGebucht(const CUStAngabe& a, const CUStAngabe& b) {
     if (a.m_art != b.m_art)
         return false;
-    if (a.m_art == CUStArt::Inland19 || a.m_art == CUStArt::Inland7 || a.m_art == CUStArt::OSS)
+    if (a.m_art == CUStArt::Inland19 || a.m_art == CUStArt::Inland7 || a.m_art == CUStArt::OSS ||
+        a.m_art == CUStArt::AuslandLokal)
         return a.m_strLand == b.m_strLand && a.m_nSatz == b.m_nSatz;
     return true;
 }
@@ -109,6 +108,9 @@ CUStKonten CUStKonten::Aus(const CImportKonten& konten, const CAmazonEinstellung
     k.m_strIGLieferung = einstellungen.m_strErloeskontoIG;
     k.m_strAusfuhr = einstellungen.m_strErloeskontoAusfuhr;
     k.m_strDurchAmazon = einstellungen.m_strErloeskontoDurchAmazon;
+    const QString lokal = einstellungen.m_strErloeskontoAuslandLokal.trimmed();
+    k.m_strAuslandLokal =
+        lokal.isEmpty() ? CAmazonEinstellungen().m_strErloeskontoAuslandLokal : lokal;
     return k;
 }
 
@@ -147,16 +149,68 @@ CUStErgebnis CUStBehandlung::AusAbrechnung(const CUStPosten& posten, QStringView
     return Steuerpflichtig(posten, land, t.m_nSatz);
 }
 
+namespace {
+
+// The countries of a report's entry as codes; a departure left empty is
+// Germany, where a German seller's goods mostly leave from.
+struct Laender {
+    QString steuerland;
+    QString ankunft;
+    QString abgang;
+    QString kaeuferland; // of the buyer's VAT id; empty without one
+
+    explicit Laender(const CUStBerichtsEintrag& e)
+        : steuerland(Land(e.m_strSteuerland.isEmpty() ? e.m_strAnkunftsland : e.m_strSteuerland)),
+          ankunft(Land(e.m_strAnkunftsland)),
+          abgang(e.m_strAbgangsland.isEmpty() ? Deutschland() : Land(e.m_strAbgangsland)) {
+        if (!e.m_strUStIdKaeufer.isEmpty())
+            kaeuferland = e.m_strUStIdLand.isEmpty()
+                              ? Land(e.m_strUStIdKaeufer.first(
+                                    std::min<qsizetype>(2, e.m_strUStIdKaeufer.size())))
+                              : Land(e.m_strUStIdLand);
+    }
+};
+
+// The scheme the report names; an empty cell (the layout of earlier years
+// has no such column) follows from the countries: taxed in Germany is the
+// regular scheme, taxed in the arrival country after leaving another is a
+// distance sale to a consumer there.
+CUStBerichtsEintrag::Verfahren VerfahrenDes(const CUStBerichtsEintrag& e, const Laender& l) {
+    using V = CUStBerichtsEintrag::Verfahren;
+    if (!e.m_strVerfahren.isEmpty())
+        return e.m_verfahren;
+    if (l.steuerland == Deutschland())
+        return V::Regulaer;
+    if (!l.ankunft.isEmpty() && l.steuerland == l.ankunft && l.abgang != l.ankunft)
+        return V::UnionOSS;
+    return V::Sonstiges;
+}
+
+// Sold from a warehouse in the buyer's own country, other than Germany, and
+// taxed there.
+bool IstLokalImAusland(const Laender& l) {
+    return !l.ankunft.isEmpty() && l.ankunft == l.abgang && l.ankunft != Deutschland() &&
+           l.steuerland == l.ankunft && CUStSaetze::IstEuLand(l.ankunft);
+}
+
+// A taxable sale the report decided; a rate that does not fit its country
+// is the report's unclear entry.
+CUStErgebnis SteuerpflichtigLautBericht(const CUStPosten& posten, const QString& land, int satz) {
+    CUStErgebnis s = Steuerpflichtig(posten, land, satz);
+    s.m_bAusBericht = true;
+    if (s.m_unklar != CUStUnklar::Nicht)
+        s.m_unklar = CUStUnklar::BerichtUnklar;
+    return s;
+}
+
+} // namespace
+
 CUStErgebnis CUStBehandlung::AusBericht(const CUStPosten& posten,
                                         const CUStBerichtsEintrag& eintrag) {
     using V = CUStBerichtsEintrag::Verfahren;
     CUStErgebnis e;
     e.m_bAusBericht = true;
-    const QString steuerland = Land(eintrag.m_strSteuerland.isEmpty() ? eintrag.m_strAnkunftsland
-                                                                      : eintrag.m_strSteuerland);
-    const QString ankunft = Land(eintrag.m_strAnkunftsland);
-    const QString abgang =
-        eintrag.m_strAbgangsland.isEmpty() ? Deutschland() : Land(eintrag.m_strAbgangsland);
+    const Laender l(eintrag);
     auto fertig = [&](CUStArt art, QString land, int satz) {
         e.m_angabe = CUStAngabe{art, std::move(land), satz};
         Betraege(e, posten);
@@ -170,37 +224,33 @@ CUStErgebnis CUStBehandlung::AusBericht(const CUStPosten& posten,
 
     if (eintrag.m_zustaendig == CUStBerichtsEintrag::Zustaendig::Marktplatz ||
         eintrag.m_verfahren == V::DeemedReseller)
-        return fertig(CUStArt::DurchAmazon, steuerland, std::max(eintrag.m_nSatz, 0));
-    if (eintrag.m_bAusfuhr || (!ankunft.isEmpty() && !CUStSaetze::IstEuLand(ankunft)))
-        return fertig(CUStArt::Ausfuhr, ankunft, 0);
+        return fertig(CUStArt::DurchAmazon, l.steuerland, std::max(eintrag.m_nSatz, 0));
+    if (eintrag.m_bAusfuhr || (!l.ankunft.isEmpty() && !CUStSaetze::IstEuLand(l.ankunft)))
+        return fertig(CUStArt::Ausfuhr, l.ankunft, 0);
     const bool ohneSteuer = eintrag.m_nSatz <= 0 && eintrag.m_nUStCent == 0;
-    if (!eintrag.m_strUStIdKaeufer.isEmpty() && ohneSteuer) {
-        const QString kaeuferland = eintrag.m_strUStIdLand.isEmpty()
-                                        ? Land(eintrag.m_strUStIdKaeufer.first(std::min<qsizetype>(
-                                              2, eintrag.m_strUStIdKaeufer.size())))
-                                        : Land(eintrag.m_strUStIdLand);
-        if (CUStSaetze::IstEuLand(kaeuferland) && kaeuferland != abgang)
-            return fertig(CUStArt::IGLieferung, ankunft.isEmpty() ? kaeuferland : ankunft, 0);
-    }
+    if (!l.kaeuferland.isEmpty() && ohneSteuer && CUStSaetze::IstEuLand(l.kaeuferland) &&
+        l.kaeuferland != l.abgang)
+        return fertig(CUStArt::IGLieferung, l.ankunft.isEmpty() ? l.kaeuferland : l.ankunft, 0);
     if (eintrag.m_nSatz <= 0)
-        return unklar(steuerland);
-    if (eintrag.m_verfahren == V::UnionOSS && CUStSaetze::IstEuLand(steuerland)) {
-        CUStErgebnis s = Steuerpflichtig(posten, steuerland, eintrag.m_nSatz);
-        s.m_bAusBericht = true;
-        if (s.m_unklar != CUStUnklar::Nicht)
-            s.m_unklar = CUStUnklar::BerichtUnklar;
+        return unklar(l.steuerland);
+    // Never an OSS sale, whatever the scheme column says.
+    if (IstLokalImAusland(l))
+        return fertig(CUStArt::AuslandLokal, l.ankunft, eintrag.m_nSatz);
+    const V verfahren = VerfahrenDes(eintrag, l);
+    // The Union scheme covers goods leaving an EU country; a departure the
+    // report names in a way Saldino does not know is not guessed.
+    if (verfahren == V::UnionOSS && CUStSaetze::IstEuLand(l.steuerland) &&
+        CUStSaetze::IstEuLand(l.abgang)) {
+        CUStErgebnis s = SteuerpflichtigLautBericht(posten, l.steuerland, eintrag.m_nSatz);
+        if (s.m_angabe.IstOSS())
+            s.m_strUrsprung = l.abgang;
         return s;
     }
     // Taxed at home; a sale taxed abroad outside the OSS (the seller's own
     // registration there) has no account here.
-    if (eintrag.m_verfahren == V::Regulaer && steuerland == Deutschland()) {
-        CUStErgebnis s = Steuerpflichtig(posten, steuerland, eintrag.m_nSatz);
-        s.m_bAusBericht = true;
-        if (s.m_unklar != CUStUnklar::Nicht)
-            s.m_unklar = CUStUnklar::BerichtUnklar;
-        return s;
-    }
-    return unklar(steuerland);
+    if (verfahren == V::Regulaer && l.steuerland == Deutschland())
+        return SteuerpflichtigLautBericht(posten, l.steuerland, eintrag.m_nSatz);
+    return unklar(l.steuerland);
 }
 
 CUStErgebnis CUStBehandlung::Entscheiden(const CUStPosten& posten, QStringView marktplatz,
@@ -216,7 +266,14 @@ CUStErgebnis CUStBehandlung::Entscheiden(const CUStPosten& posten, QStringView m
             bericht->Finden(vorgang, bestellNr, sku, posten.m_nNettoCent);
         switch (fund.m_suche) {
         case CUStBericht::Suche::Gefunden: {
+            // A report of the layout without the responsibility column cannot
+            // contradict the settlement's withheld-tax rows.
+            if (ergebnis.m_angabe.m_art == CUStArt::DurchAmazon &&
+                fund.m_pEintrag->m_zustaendig == CUStBerichtsEintrag::Zustaendig::Unbekannt &&
+                fund.m_pEintrag->m_strVerfahren.isEmpty())
+                break;
             CUStErgebnis ausBericht = AusBericht(posten, *fund.m_pEintrag);
+            ++zaehler.m_nZugeordnet;
             if (ergebnis.m_unklar == CUStUnklar::Nicht) {
                 if (!GleichGebucht(ergebnis.m_angabe, ausBericht.m_angabe))
                     ++zaehler.m_nAbweichend;
@@ -234,6 +291,11 @@ CUStErgebnis CUStBehandlung::Entscheiden(const CUStPosten& posten, QStringView m
             break;
         }
     }
+    if (ergebnis.m_angabe.m_art == CUStArt::AuslandLokal)
+        ++zaehler.m_nLokal;
+    if (ergebnis.m_angabe.m_art == CUStArt::DurchAmazon &&
+        CUStSaetze::IstEuLand(CUStSaetze::LandDesMarktplatzes(marktplatz)))
+        ++zaehler.m_nEinbehaltenEU;
     // An item that books nothing (its rows add up to 0,00) is left out of the
     // count: there is no line to mark.
     if (ergebnis.m_unklar != CUStUnklar::Nicht && ergebnis.m_nBruttoCent != 0)
@@ -254,6 +316,8 @@ const QString& CUStBehandlung::Konto(const CUStAngabe& angabe, bool erstattung,
         return konten.m_strAusfuhr;
     case CUStArt::DurchAmazon:
         return konten.m_strDurchAmazon;
+    case CUStArt::AuslandLokal:
+        return konten.m_strAuslandLokal;
     case CUStArt::Keine:
     case CUStArt::Inland19:
     case CUStArt::Unklar:
@@ -262,11 +326,23 @@ const QString& CUStBehandlung::Konto(const CUStAngabe& angabe, bool erstattung,
     return erstattung ? konten.m_strErstattung19 : konten.m_strErloes19;
 }
 
-const QString& CUStBehandlung::GebuehrenkontoImport(const CAmazonEinstellungen& einstellungen,
-                                                    QDate abrechnungsEnde) {
+QString CUStBehandlung::GebuehrenkontoImport(const CAmazonEinstellungen& einstellungen,
+                                             QDate abrechnungsEnde, bool ustId) {
+    const CAmazonEinstellungen standard;
+    auto oderStandard = [](const QString& konto, const QString& vorgabe) {
+        const QString k = konto.trimmed();
+        return k.isEmpty() ? vorgabe : k;
+    };
     const bool vorDerUmstellung =
         abrechnungsEnde.isValid() && abrechnungsEnde < einstellungen.m_dateGebuehrenDeUStAb;
-    if (vorDerUmstellung && einstellungen.m_nUStId != 0)
-        return einstellungen.m_strGegenkontoUStId;
-    return einstellungen.m_strGegenkontoDeUSt;
+    if (!vorDerUmstellung)
+        return oderStandard(einstellungen.m_strGegenkontoDeUSt, standard.m_strGegenkontoDeUSt);
+    if (ustId)
+        return oderStandard(einstellungen.m_strGegenkonto13bEU, standard.m_strGegenkonto13bEU);
+    return oderStandard(einstellungen.m_strGegenkonto, standard.m_strGegenkonto);
+}
+
+QString CUStBehandlung::GebuehrenkontoImport(const CAmazonEinstellungen& einstellungen,
+                                             QDate abrechnungsEnde) {
+    return GebuehrenkontoImport(einstellungen, abrechnungsEnde, einstellungen.m_nUStId != 0);
 }

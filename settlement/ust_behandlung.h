@@ -83,6 +83,9 @@ struct CUStErgebnis {
     qint64 m_nBruttoCent = 0;
     qint64 m_nUStCent = 0;
     qint64 m_nNettoCent = 0;
+    // Where the goods of an OSS sale left from, when the VAT report says;
+    // empty: Germany.
+    QString m_strUrsprung;
 };
 
 // Counted over one settlement, for the import box.
@@ -93,6 +96,11 @@ struct CUStZaehler {
     int m_nGeklaert = 0;    // the settlement left it unclear, the VAT report told
     int m_nOhneEintrag = 0; // a VAT report was given but has no entry for the item
     int m_nMehrdeutig = 0;  // the VAT report has entries that do not single out the item
+    int m_nZugeordnet = 0;  // the VAT report has the item and decided it
+    int m_nLokal = 0;       // sold within another EU country from a warehouse there
+    // Amazon withheld the VAT of a sale on an EU marketplace, which it owes
+    // only for sellers established outside the EU.
+    int m_nEinbehaltenEU = 0;
 
     bool operator==(const CUStZaehler&) const = default;
 };
@@ -106,6 +114,7 @@ struct CUStKonten {
     QString m_strIGLieferung;  // "Erlöskonto_IG_Lieferung"
     QString m_strAusfuhr;      // "Erlöskonto_Ausfuhr"
     QString m_strDurchAmazon;  // "Erlöskonto_USt_durch_Amazon"
+    QString m_strAuslandLokal; // "Erlöskonto_Ausland_lokal"
 
     // From the import's accounts (revenue and refund account as today) and
     // the section's new keys.
@@ -131,13 +140,19 @@ public:
     static const QString& Konto(const CUStAngabe& angabe, bool erstattung,
                                 const CUStKonten& konten);
 
-    // The account of Amazon's fees in an imported settlement: before the day
+    // The account of Amazon's fees in an imported settlement. From the day
     // Amazon began to invoice German VAT (setting
-    // "Amazongebühren_mit_deutscher_USt_ab") a seller with a VAT id books them
-    // under reverse charge ("Gegenkontonr_Amazongebühren_USt-Id"); from that
-    // day on, or without a VAT id, on "Gegenkontonr_Amazongebühren_DE_USt".
+    // "Amazongebühren_mit_deutscher_USt_ab") on
+    // "Gegenkontonr_Amazongebühren_DE_USt" (input VAT). Before it, Amazon
+    // invoiced from Luxembourg: a seller with a VAT id (the dialog's "Ich habe
+    // eine USt.-Id") under reverse charge, § 13b Abs. 1 UStG
+    // ("Gegenkontonr_Amazongebühren_13b_EU"); one without paid VAT that is
+    // not deductible, so the gross goes on "Gegenkontonr_Amazongebühren".
     // abrechnungsEnde is the settlement's last day; an unknown one counts as
-    // on or after the switch.
-    static const QString& GebuehrenkontoImport(const CAmazonEinstellungen& einstellungen,
-                                               QDate abrechnungsEnde);
+    // on or after the switch. A key left empty keeps its default.
+    static QString GebuehrenkontoImport(const CAmazonEinstellungen& einstellungen,
+                                        QDate abrechnungsEnde, bool ustId);
+    // The same with the VAT id as the settings give it.
+    static QString GebuehrenkontoImport(const CAmazonEinstellungen& einstellungen,
+                                        QDate abrechnungsEnde);
 };

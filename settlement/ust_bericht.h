@@ -64,8 +64,10 @@ public:
     QString m_strText; // the whole file as text, owner of the entries' views
     std::vector<CUStBerichtsEintrag> m_arrEintraege; // sales and refunds, in file order
     std::vector<QDate>
-        m_arrMonate;        // the months of ACTIVITY_PERIOD ("2026-DEC"), first days, ascending
-    int m_nUebergangen = 0; // rows of other kinds (FC_TRANSFER, RETURN, INBOUND, ...)
+        m_arrMonate;           // the months of ACTIVITY_PERIOD ("2026-DEC"), first days, ascending
+    int m_nUebergangen = 0;    // rows of other kinds (FC_TRANSFER, RETURN, INBOUND, ...)
+    int m_nUmlagerungen = 0;   // of them FC_TRANSFER: stock moved between Amazon's warehouses
+    int m_nRuecksendungen = 0; // of them RETURN: goods sent back, the money is in REFUND
 
     // Builds the index Finden uses; the reader calls it once.
     void Indizieren();

@@ -10,15 +10,19 @@
 
 namespace {
 
+// The scheme and the responsibility came in later years; without them the
+// treatment follows from the countries and the buyer's VAT id.
 enum Spalte {
     kTransaktionsart,
     kBestellNr,
-    kVerfahren,
-    kZustaendig,
     kAnkunftsland,
     kSatz,
     kPflichtspalten,
-    kZeitraum = kPflichtspalten,
+    kVerfahren = kPflichtspalten,
+    kZustaendig,
+    kZeitraum,
+    kBerechnungsdatum,
+    kAbschlussdatum,
     kSku,
     kAsin,
     kSteuerland,
@@ -36,11 +40,13 @@ enum Spalte {
 constexpr std::array<const char*, kSpalten> kSpaltennamen = {
     "TRANSACTION_TYPE",
     "TRANSACTION_EVENT_ID",
-    "TAX_REPORTING_SCHEME",
-    "TAX_COLLECTION_RESPONSIBILITY",
     "SALE_ARRIVAL_COUNTRY",
     "PRICE_OF_ITEMS_VAT_RATE_PERCENT",
+    "TAX_REPORTING_SCHEME",
+    "TAX_COLLECTION_RESPONSIBILITY",
     "ACTIVITY_PERIOD",
+    "TAX_CALCULATION_DATE",
+    "TRANSACTION_COMPLETE_DATE",
     "SELLER_SKU",
     "ASIN",
     "TAXABLE_JURISDICTION",
@@ -259,9 +265,11 @@ zellen::Betrag CUStBerichtLeser::BetragLesen(QStringView text) {
     bool negativ = false;
     bool zuGross = false;
     const std::optional<qint64> m = Millionstel(text, negativ, zuGross);
-    if (!m || *m % 10'000 != 0) // a fraction of a cent
+    if (!m)
         return zellen::Betrag::Fehler(Lage::KeineZahl);
-    const qint64 cent = *m / 10'000;
+    // Amazon writes up to four decimals ("11.0466"); the settlement books
+    // cents, so the report's figure is rounded half away from zero.
+    const qint64 cent = (*m + 5'000) / 10'000;
     if (zuGross || cent > zellen::kGroessterBetragCent)
         return zellen::Betrag::Fehler(Lage::ZuGross);
     return zellen::Betrag::Cent(negativ ? -cent : cent);
@@ -292,21 +300,53 @@ std::optional<int> CUStBerichtLeser::SatzInHundertstel(QStringView text) {
     return static_cast<int>(hundertstel);
 }
 
+namespace {
+
+// Digits only, as a number; -1 when the text holds anything else.
+int Zahl(QStringView text) {
+    if (text.isEmpty())
+        return -1;
+    int zahl = 0;
+    for (QChar c : text) {
+        if (!IstZiffer(c))
+            return -1;
+        zahl = zahl * 10 + (c.unicode() - u'0');
+    }
+    return zahl;
+}
+
+} // namespace
+
 QDate CUStBerichtLeser::Monat(QStringView text) {
     static const char* const kMonate[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                           "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     text = Getrimmt(text);
-    if (text.size() != 8 || text[4] != u'-')
+    if ((text.size() != 8 && text.size() != 7) || text[4] != u'-')
         return QDate();
-    int jahr = 0;
-    for (QChar c : text.first(4)) {
-        if (!IstZiffer(c))
-            return QDate();
-        jahr = jahr * 10 + (c.unicode() - u'0');
+    const int jahr = Zahl(text.first(4));
+    if (jahr < 0)
+        return QDate();
+    if (text.size() == 7) { // "2026-12"
+        const int monat = Zahl(text.sliced(5));
+        return monat >= 1 && monat <= 12 ? QDate(jahr, monat, 1) : QDate();
     }
     for (int m = 0; m < 12; ++m)
         if (Gleich(text.sliced(5), kMonate[m]))
             return QDate(jahr, m + 1, 1);
+    return QDate();
+}
+
+QDate CUStBerichtLeser::Datum(QStringView text) {
+    text = Getrimmt(text);
+    if (text.size() > 10 && (text[10] == u' ' || text[10] == u'T'))
+        text = text.first(10); // a time after the day
+    if (text.size() != 10)
+        return QDate();
+    if (text[4] == u'-' && text[7] == u'-') // "2020-01-30"
+        return QDate(Zahl(text.first(4)), Zahl(text.sliced(5, 2)), Zahl(text.sliced(8, 2)));
+    const QChar trenner = text[2];
+    if ((trenner == u'-' || trenner == u'.' || trenner == u'/') && text[5] == trenner)
+        return QDate(Zahl(text.sliced(6, 4)), Zahl(text.sliced(3, 2)), Zahl(text.first(2)));
     return QDate();
 }
 
@@ -369,8 +409,8 @@ Fehlermeldung SpaltenZuordnen(Lesevorgang& l) {
     l.plan.Zuordnen(l.cells);
     const QString fehlende = l.plan.Fehlende(
         QStringLiteral("Die Datei ist kein Umsatzsteuer-Transaktionsbericht von Amazon: "),
-        QStringLiteral("Die Spalten des Berichts sind durch Kommas (oder Tabulatoren) getrennt; "
-                       "diese Datei hat in der ersten Zeile keines davon."));
+        QStringLiteral("Die Spalten des Berichts sind durch Kommas, Semikolons oder Tabulatoren "
+                       "getrennt; diese Datei hat in der ersten Zeile keines davon."));
     if (!fehlende.isEmpty())
         return fehlende;
     return std::nullopt;
@@ -392,11 +432,32 @@ bool ZellenVerteilen(Lesevorgang& l) {
     return !leer;
 }
 
+// A report without ACTIVITY_PERIOD gives its months by the day of the tax
+// ("30-01-2020" or "2020-01-30"); a date that is none is passed over, as the
+// month only tells whether the report covers the settlement.
+void MonatAusDatum(Lesevorgang& l) {
+    const QStringView datum =
+        l.z[kBerechnungsdatum].isEmpty() ? l.z[kAbschlussdatum] : l.z[kBerechnungsdatum];
+    if (datum.isEmpty() || datum == l.letzterZeitraum)
+        return;
+    const QDate tag = CUStBerichtLeser::Datum(datum);
+    if (!tag.isValid())
+        return;
+    const QDate monat(tag.year(), tag.month(), 1);
+    if (l.monate.empty() || l.monate.back() != monat)
+        l.monate.push_back(monat);
+    l.letzterZeitraum = datum;
+}
+
 // The row's month; the month is the same in row after row, so a period is
 // read only when it differs from the last.
 Fehlermeldung ZeitraumLesen(Lesevorgang& l) {
     const QStringView zeitraum = l.z[kZeitraum];
-    if (zeitraum.isEmpty() || zeitraum == l.letzterZeitraum)
+    if (zeitraum.isEmpty()) {
+        MonatAusDatum(l);
+        return std::nullopt;
+    }
+    if (zeitraum == l.letzterZeitraum)
         return std::nullopt;
     const QDate monat = CUStBerichtLeser::Monat(zeitraum);
     if (!monat.isValid())
@@ -474,6 +535,10 @@ Fehlermeldung ZeilenLesen(Lesevorgang& l) {
             VorgangAus(l.z[kTransaktionsart]);
         if (!vorgang) {
             ++l.b.m_nUebergangen;
+            if (Gleich(l.z[kTransaktionsart], "FC_TRANSFER"))
+                ++l.b.m_nUmlagerungen;
+            else if (Gleich(l.z[kTransaktionsart], "RETURN"))
+                ++l.b.m_nRuecksendungen;
             continue;
         }
         if (Fehlermeldung fehler = EintragLesen(l, *vorgang))

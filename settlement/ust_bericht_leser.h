@@ -19,10 +19,16 @@
 // cells between their quotes, with a doubled quote left doubled.
 //
 // Kept are the rows of sales and refunds (TRANSACTION_TYPE SALE, REFUND and
-// their LIQUIDATION_ forms); transfers, returns of goods and the like are
-// counted and passed over. Amounts use a decimal point (a decimal comma is
-// read too), at most two decimals that are not zero; the rate is written as a
-// fraction (0.19), and a value above 0.5 is read as percent (19, 5.5).
+// their LIQUIDATION_ forms); transfers between Amazon's warehouses
+// (FC_TRANSFER), returns of goods (RETURN) and the like are counted and
+// passed over. Amounts use a decimal point (a decimal comma is read too)
+// with up to six decimals, rounded to cents half away from zero; the rate is
+// written as a fraction (0.19), and a value above 0.5 is read as percent
+// (19, 5.5). Countries come as codes or English names ("GERMANY"), which the
+// treatment turns into codes. Reports of earlier years lack
+// TAX_REPORTING_SCHEME and TAX_COLLECTION_RESPONSIBILITY, some lack
+// ACTIVITY_PERIOD (the months then come from TAX_CALCULATION_DATE or
+// TRANSACTION_COMPLETE_DATE, "30-01-2020" or "2020-01-30").
 //
 // Text is decoded as the settlement reports are (UTF-8 with or without a
 // byte-order mark, UTF-16 with a mark, else Windows-1252); lines end in LF or
@@ -50,6 +56,9 @@ public:
     static std::optional<qint64> BetragInCent(QStringView text);
     // The rate in hundredths of a percent; -1 for an empty cell.
     static std::optional<int> SatzInHundertstel(QStringView text);
-    // "2026-DEC" -> 1 December 2026; invalid when it is no month.
+    // "2026-DEC" or "2026-12" -> 1 December 2026; invalid when it is no month.
     static QDate Monat(QStringView text);
+    // "30-01-2020", "30.01.2020" or "2020-01-30" (a time after it is
+    // ignored); invalid when it is no day.
+    static QDate Datum(QStringView text);
 };

@@ -64,6 +64,30 @@ constexpr Marktplatz kMarktplaetze[] = {
     {u"amazon.pl", u"PL"}, {u"amazon.se", u"SE"}, {u"amazon.ie", u"IE"},
 };
 
+// The English names the VAT report uses in some years instead of codes: the
+// member states (with the names they went by), and the countries outside the
+// EU a German seller's goods go to most.
+struct Landesname {
+    const char16_t* name;
+    char16_t land[3];
+};
+
+constexpr Landesname kLandesnamen[] = {
+    {u"austria", u"AT"},        {u"belgium", u"BE"},         {u"bulgaria", u"BG"},
+    {u"cyprus", u"CY"},         {u"czech republic", u"CZ"},  {u"czechia", u"CZ"},
+    {u"germany", u"DE"},        {u"denmark", u"DK"},         {u"estonia", u"EE"},
+    {u"spain", u"ES"},          {u"finland", u"FI"},         {u"france", u"FR"},
+    {u"greece", u"GR"},         {u"croatia", u"HR"},         {u"hungary", u"HU"},
+    {u"ireland", u"IE"},        {u"italy", u"IT"},           {u"lithuania", u"LT"},
+    {u"luxembourg", u"LU"},     {u"latvia", u"LV"},          {u"malta", u"MT"},
+    {u"netherlands", u"NL"},    {u"the netherlands", u"NL"}, {u"poland", u"PL"},
+    {u"portugal", u"PT"},       {u"romania", u"RO"},         {u"sweden", u"SE"},
+    {u"slovenia", u"SI"},       {u"slovakia", u"SK"},        {u"slovak republic", u"SK"},
+    {u"united kingdom", u"GB"}, {u"great britain", u"GB"},   {u"switzerland", u"CH"},
+    {u"norway", u"NO"},         {u"united states", u"US"},   {u"turkey", u"TR"},
+    {u"liechtenstein", u"LI"},
+};
+
 const LandSaetze* Finden(QStringView land) {
     if (land.size() != 2)
         return nullptr;
@@ -102,6 +126,19 @@ QString CUStSaetze::LandDesMarktplatzes(QStringView marktplatz) {
     for (std::size_t i = 0; i < std::size(kMarktplaetze); ++i)
         if (amazonnamen::GleichAscii(name, QStringView(kMarktplaetze[i].name)))
             return laender[i];
+    return QString();
+}
+
+QString CUStSaetze::LandAusBericht(QStringView text) {
+    const QStringView name = text.trimmed();
+    if (name.size() == 2) {
+        if (amazonnamen::GleichAscii(name, QStringView(u"el")))
+            return QStringLiteral("GR");
+        return name.toString().toUpper();
+    }
+    for (const Landesname& eintrag : kLandesnamen)
+        if (amazonnamen::GleichAscii(name, QStringView(eintrag.name)))
+            return QString(reinterpret_cast<const QChar*>(eintrag.land), 2);
     return QString();
 }
 

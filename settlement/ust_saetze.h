@@ -21,6 +21,13 @@ public:
     // empty cell). Case does not matter.
     static QString LandDesMarktplatzes(QStringView marktplatz);
 
+    // A country as Amazon's VAT report writes it, as a code: a two-letter
+    // code as it is (upper case; Greece's "EL" becomes "GR"), an English name
+    // ("GERMANY", "POLAND", "UNITED KINGDOM") as its code. A name Saldino
+    // does not know gives nothing, so that an EU country spelt otherwise is
+    // never taken for a country outside the EU.
+    static QString LandAusBericht(QStringView text);
+
     // Whether Amazon's tax on a net amount comes from this rate. Amazon
     // rounds every row to the cent, either the tax of a net row
     // (round(net * rate)) or the net of a gross price (round(gross / (1 +

@@ -8,6 +8,7 @@
 #include "dialogs/amazon_dlg.h"
 #include "dialogs/verkauf_dlg.h"
 #include "platform/widgets/date_picker.h"
+#include "platform/widgets/dialog_template_builder.h"
 #include "posting/host_booking_interface.h"
 #include "posting/host_document.h"
 #include "resources/resource_ids.h"
@@ -145,6 +146,42 @@ public:
                Column(dlg->m_listVerkaeufe, 1) + Column(dlg->m_listVerkaeufe, 5);
     }
 };
+
+// The fee line's account follows the settlement's date and the dialog's
+// "Ich habe eine USt.-Id": a 2018 settlement's fees (16,56) came from
+// Luxembourg, under reverse charge with a VAT id and gross without one; from
+// August 2024 Amazon invoices German VAT.
+TEST_F(AbrechnungImport, FeesBookOnTheAccountOfTheirDateAndVatId) {
+    struct Fall {
+        QDate ende;
+        bool ustId;
+        const char* konto;
+    };
+    const Fall faelle[] = {{QDate(2018, 3, 14), false, "3100"},
+                           {QDate(2018, 3, 14), true, "3123"},
+                           {QDate(2024, 7, 31), true, "3123"},
+                           {QDate(2024, 8, 14), false, "3106"},
+                           {QDate(2024, 8, 14), true, "3106"}};
+    // An empty list has no overview.
+    auto* uebersicht = platform::FindControl<QPushButton>(dlg.get(), res::IDC_UEBERSICHT);
+    ASSERT_TRUE(uebersicht);
+    EXPECT_FALSE(uebersicht->isEnabled());
+    for (const Fall& f : faelle) {
+        Report report;
+        report.start = f.ende.addDays(-13);
+        report.end = f.ende;
+        report.deposit = f.ende.addDays(1);
+        report.total = QStringLiteral("-16,56");
+        report.rows = {
+            {"other-transaction", "", "", "other-transaction", "Subscription Fee", "-16,56"}};
+        dlg->m_chkUStId->setChecked(f.ustId);
+        dlg->SetzeVerkaeufe({});
+        ASSERT_TRUE(dlg->AbrechnungEinlesen(WriteReport(report.Utf8())));
+        EXPECT_TRUE(uebersicht->isEnabled());
+        EXPECT_EQ(dlg->m_editGegenkonto->text(), QString::fromLatin1(f.konto))
+            << f.ende.toString(Qt::ISODate).toStdString() << " " << f.ustId;
+    }
+}
 
 TEST_F(AbrechnungImport, ACleanReportReconcilesToZeroWithoutAWord) {
     const QString path = WriteReport(PostingReport().Utf8());
@@ -592,15 +629,17 @@ Report ZweiMonate() {
     return report;
 }
 
+// A settlement of 2010 without a VAT id: Amazon's fees came from
+// Luxembourg with VAT that is not deductible, so they book gross on 3100.
 const QStringList kMaerz = {
     ";;\"\";;\"Bestellung 302-0000001-0000001\";50,00;;8400;0;\"\";\"\";\"EUR\"",
-    ";;\"\";;\"Gebühren Amazon\";-7,50;;3106;0;\"\";\"\";\"EUR\""};
+    ";;\"\";;\"Gebühren Amazon\";-7,50;;3100;0;\"\";\"\";\"EUR\""};
 const QStringList kApril = {
     ";;\"\";;\"Bestellung 302-0000002-0000002\";20,00;;8400;0;\"\";\"\";\"EUR\"",
     ";;\"\";;\"Current Reserve Amount\";-5,00;;1360;0;\"\";\"\";\"EUR\"",
     ";;\"\";;\"Übertrag Amazon-Abrechnung 24681357902 aus "
     "03.2010\";42,50;;1360;0;\"\";\"\";\"EUR\"",
-    ";;\"\";;\"Gebühren Amazon\";-3,00;;3106;0;\"\";\"\";\"EUR\""};
+    ";;\"\";;\"Gebühren Amazon\";-3,00;;3100;0;\"\";\"\";\"EUR\""};
 
 QString Kopf(const char* datum, int nummer, const char* teil, const char* betrag, int konto) {
     return QStringLiteral(
@@ -625,7 +664,7 @@ TEST_F(AbrechnungImport, SettlementAcrossAMonthEndIsBookedInItsMonths) {
     ASSERT_TRUE(bus.ResetHostCallCounts());
     Post();
     // Each account asked about once (8400, the reserve's and transit
-    // account 1360, 3106, 1200); part 2's number came with part 1's commit.
+    // account 1360, 3100, 1200); part 2's number came with part 1's commit.
     EXPECT_TRUE(bus.HostCallCountsAre({
         {"Booking", HostBookingInterface::kAccountExists, 4},
         {"Booking", HostBookingInterface::kGetAccountInfo, 4},
@@ -915,7 +954,7 @@ TEST_F(AbrechnungImport, PostedReportIsStoredLineByLineAndRecorded) {
         // The subscription fee has no line of its own: it is in the fee line.
         ";;\"\";;\"Current Reserve Amount\";-5,00;;1360;0;\"\";\"\";\"EUR\"",
         ";;\"\";;\"Previous Reserve Amount Balance\";12,00;;1360;0;\"\";\"\";\"EUR\"",
-        ";;\"\";;\"Gebühren Amazon\";-44,06;;3106;0;\"\";\"\";\"EUR\"",
+        ";;\"\";;\"Gebühren Amazon\";-44,06;;3100;0;\"\";\"\";\"EUR\"",
     };
     const QStringList stored = bookings[0].text.split(u'\n');
     ASSERT_EQ(stored.size(), expected.size()) << qPrintable(bookings[0].text);

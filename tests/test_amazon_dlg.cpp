@@ -493,7 +493,8 @@ TEST_F(AmazonDlgTest, EightColumnsTheFirstRightAlignedAndHeadersDoNotSort) {
                               "Abzgl. Gebühren", "Summe",        "USt",   "Monat"};
     const Qt::Alignment aligns[] = {Qt::AlignRight, Qt::AlignLeft,  Qt::AlignLeft, Qt::AlignRight,
                                     Qt::AlignRight, Qt::AlignRight, Qt::AlignLeft, Qt::AlignLeft};
-    const int widths[] = {70, 220, 70, 70, 110, 70, 80, 60};
+    // Together within the list's width, so that "Monat" is never cut off.
+    const int widths[] = {70, 200, 50, 65, 100, 65, 80, 55};
     for (int column = 0; column < 8; ++column) {
         const QAbstractItemModel* model = list->model();
         EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
@@ -644,9 +645,10 @@ TEST_F(AmazonDlgTest, TabFollowsTheTemplateSkippingDisabledAndReadOnlyFields) {
         return order;
     };
     EXPECT_EQ(QApplication::focusWidget(), dlg->m_chkUStId); // the first tab stop after opening
-    EXPECT_EQ(tabRound(), (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031",
-                                       "1017", "1018", "1040", "1026", "1032", "1025", "1005",
-                                       "1006", "1007", "1041", "1042"}));
+    // "Übersicht…" (1042) is disabled while the list is empty.
+    EXPECT_EQ(tabRound(),
+              (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031", "1017", "1018",
+                           "1040", "1026", "1032", "1025", "1005", "1006", "1007", "1041"}));
 
     EnterWorkedExample();
     ClickRow(0);

@@ -41,6 +41,8 @@ CEntwurf Example() {
     e.m_arrVerkaeufe[0].m_strGebuehrenAbrechnung = QStringLiteral("3,79");
     e.m_arrVerkaeufe[0].m_strMonat = QStringLiteral("2010-02");
     e.m_arrVerkaeufe[0].SetzeUStAngabe({CUStArt::OSS, QStringLiteral("FR"), 550});
+    e.m_arrVerkaeufe[0].m_strUStUrsprung = QStringLiteral("PL");
+    e.m_arrVerkaeufe[2].SetzeUStAngabe({CUStArt::AuslandLokal, QStringLiteral("PL"), 2300});
     e.m_strAbrechnungsId = QStringLiteral("11223344556");
     e.m_bBuchungUngewiss = true;
     return e;
@@ -67,6 +69,8 @@ TEST(Entwurf, FirstVersionIsStillRead) {
     e.m_arrVerkaeufe[0].m_strGebuehrenAbrechnung.clear();
     e.m_arrVerkaeufe[0].m_strMonat.clear();
     e.m_arrVerkaeufe[0].SetzeUStAngabe({});
+    e.m_arrVerkaeufe[0].m_strUStUrsprung.clear();
+    e.m_arrVerkaeufe[2].SetzeUStAngabe({});
     e.m_strAbrechnungsId.clear();
     e.m_bBuchungUngewiss = false;
     QJsonObject o = QJsonDocument::fromJson(*EntwurfSchreiben(e)).object();
@@ -78,7 +82,7 @@ TEST(Entwurf, FirstVersionIsStillRead) {
         QJsonObject sale = v.toObject();
         sale.remove(QStringLiteral("gebuehrenAusAbrechnung"));
         sale.remove(QStringLiteral("gebuehrenAbrechnung"));
-        for (const char* neu : {"monat", "ustArt", "ustLand", "ustSatz"})
+        for (const char* neu : {"monat", "ustArt", "ustLand", "ustSatz", "ustUrsprung"})
             sale.remove(QLatin1String(neu));
         verkaeufe.append(sale);
     }
@@ -129,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"other format",
                    [](QJsonObject& o) { o.insert("format", "saldino-einstellungen"); }},
-        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 4); }},
+        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 5); }},
         DamageCase{"version as text", [](QJsonObject& o) { o.insert("version", "1"); }},
         DamageCase{"unknown key", [](QJsonObject& o) { o.insert("waehrung", "EUR"); }},
         DamageCase{"missing key", [](QJsonObject& o) { o.remove("geldkonto"); }},
@@ -156,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"flag too big",
                    InFirstSale([](QJsonObject& s) { s.insert("ohneAbschlussgebuehr", 1e10); })},
         DamageCase{"unknown VAT treatment",
-                   InFirstSale([](QJsonObject& s) { s.insert("ustArt", 8); })},
+                   InFirstSale([](QJsonObject& s) { s.insert("ustArt", 9); })},
         DamageCase{"amount as number",
                    InFirstSale([](QJsonObject& s) { s.insert("verkaufspreis", 20); })}),
     CaseNameFromText());

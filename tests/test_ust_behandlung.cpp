@@ -19,7 +19,8 @@
 void PrintTo(const CUStZaehler& z, std::ostream* os) {
     *os << "{posten " << z.m_nPosten << ", unklar " << z.m_nUnklar << ", abweichend "
         << z.m_nAbweichend << ", geklaert " << z.m_nGeklaert << ", ohne " << z.m_nOhneEintrag
-        << ", mehrdeutig " << z.m_nMehrdeutig << "}";
+        << ", mehrdeutig " << z.m_nMehrdeutig << ", zugeordnet " << z.m_nZugeordnet << ", lokal "
+        << z.m_nLokal << ", einbehalten EU " << z.m_nEinbehaltenEU << "}";
 }
 
 namespace {
@@ -348,7 +349,8 @@ const std::vector<Row> kDe7{{"ItemPrice", "Principal", 935}, {"ItemPrice", "Tax"
 const std::vector<Row> kFr20{{"ItemPrice", "Principal", 1000}, {"ItemPrice", "Tax", 200}};
 const std::vector<Row> kOhneSteuer{{"ItemPrice", "Principal", 5000}};
 
-// posten, unklar, abweichend, geklaert, ohne eintrag, mehrdeutig
+// posten, unklar, abweichend, geklaert, ohne eintrag, mehrdeutig, zugeordnet,
+// lokal, einbehalten auf einem EU-Marktplatz
 INSTANTIATE_TEST_SUITE_P(
     UStBehandlung, MitBericht,
     ::testing::Values(BerichtCase{"agrees on domestic 7",
@@ -359,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kDe7,
                                   "DE 7",
                                   true,
-                                  {1, 0, 0, 0, 0, 0}},
+                                  {1, 0, 0, 0, 0, 0, 1, 0, 0}},
                       BerichtCase{"french 20 on amazon de clarified as oss",
                                   "900-0000002-0000002",
                                   "SKU-TASSE",
@@ -368,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kFr20,
                                   "FR 20 OSS",
                                   true,
-                                  {1, 0, 0, 1, 0, 0}},
+                                  {1, 0, 0, 1, 0, 0, 1, 0, 0}},
                       BerichtCase{"marketplace responsible overrides domestic 19",
                                   "900-0000003-0000003",
                                   "",
@@ -377,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kDe19,
                                   "DE 19 Amazon",
                                   true,
-                                  {1, 0, 1, 0, 0, 0}},
+                                  {1, 0, 1, 0, 0, 0, 1, 0, 1}},
                       BerichtCase{"export outside the eu",
                                   "900-0000004-0000004",
                                   "",
@@ -386,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kOhneSteuer,
                                   "Ausfuhr",
                                   true,
-                                  {1, 0, 0, 1, 0, 0}},
+                                  {1, 0, 0, 1, 0, 0, 1, 0, 0}},
                       BerichtCase{"intra eu to a business",
                                   "900-0000005-0000005",
                                   "",
@@ -395,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"ItemPrice", "Principal", 10000}, {"ItemPrice", "Tax", 0}},
                                   "AT IG",
                                   true,
-                                  {1, 0, 0, 1, 0, 0}},
+                                  {1, 0, 0, 1, 0, 0, 1, 0, 0}},
                       BerichtCase{"two items of one order told apart by sku",
                                   "900-0000006-0000006",
                                   "SKU-SPIEL",
@@ -404,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kDe7,
                                   "DE 19",
                                   true,
-                                  {1, 0, 1, 0, 0, 0}},
+                                  {1, 0, 1, 0, 0, 0, 1, 0, 0}},
                       BerichtCase{"two items of one order told apart by net",
                                   "900-0000006-0000006",
                                   "",
@@ -413,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kDe7,
                                   "DE 7",
                                   true,
-                                  {1, 0, 0, 0, 0, 0}},
+                                  {1, 0, 0, 0, 0, 0, 1, 0, 0}},
                       BerichtCase{"two items neither sku nor net singles out",
                                   "900-0000006-0000006",
                                   "",
@@ -422,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kDe19,
                                   "DE 19",
                                   false,
-                                  {1, 0, 0, 0, 0, 1}},
+                                  {1, 0, 0, 0, 0, 1, 0, 0, 0}},
                       BerichtCase{"refund found among the refunds",
                                   "900-0000007-0000007",
                                   "",
@@ -431,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"ItemPrice", "Principal", -1000}, {"ItemPrice", "Tax", -200}},
                                   "FR 20 OSS",
                                   true,
-                                  {1, 0, 0, 0, 0, 0}},
+                                  {1, 0, 0, 0, 0, 0, 1, 0, 0}},
                       BerichtCase{"a sale is no refund",
                                   "900-0000007-0000007",
                                   "",
@@ -440,16 +442,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   kFr20,
                                   "FR 20 OSS",
                                   false,
-                                  {1, 0, 0, 0, 1, 0}},
-                      BerichtCase{"taxed abroad outside the oss has no account",
+                                  {1, 0, 0, 0, 1, 0, 0, 0, 0}},
+                      // Shipped from a French warehouse to a French buyer: a
+                      // domestic sale in France, never an OSS sale.
+                      BerichtCase{"sold within france from a warehouse there",
                                   "900-0000008-0000008",
                                   "",
                                   false,
                                   u"Amazon.fr",
                                   kFr20,
-                                  "?",
+                                  "FR 20 lokal",
                                   true,
-                                  {1, 1, 1, 0, 0, 0}},
+                                  {1, 0, 1, 0, 0, 0, 1, 1, 0}},
                       BerichtCase{"missing from the report keeps the settlements answer",
                                   "900-9999999-9999999",
                                   "",
@@ -458,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   kDe19,
                                   "DE 19",
                                   false,
-                                  {1, 0, 0, 0, 1, 0}},
+                                  {1, 0, 0, 0, 1, 0, 0, 0, 0}},
                       BerichtCase{"missing and unclear",
                                   "900-9999999-9999999",
                                   "",
@@ -467,8 +471,43 @@ INSTANTIATE_TEST_SUITE_P(
                                   kOhneSteuer,
                                   "?",
                                   false,
-                                  {1, 1, 0, 0, 1, 0}}),
+                                  {1, 1, 0, 0, 1, 0, 0, 0, 0}}),
     CaseNameFromText());
+
+// The layout of earlier years: names for countries, no scheme column. The
+// countries decide, and a departure Saldino cannot read is not guessed.
+TEST(UStBehandlung, AReportWithoutTheSchemeColumnIsDecidedByTheCountries) {
+    struct Fall {
+        const char16_t* steuerland;
+        const char16_t* abgang;
+        const char16_t* ankunft;
+        const char* kurztext;
+        const char* ursprung;
+    };
+    const Fall faelle[] = {
+        {u"FRANCE", u"", u"FRANCE", "FR 20 OSS", "DE"},
+        {u"FRANCE", u"POLAND", u"FRANCE", "FR 20 OSS", "PL"},
+        {u"FRANCE", u"FRANCE", u"FRANCE", "FR 20 lokal", ""},
+        {u"fr", u"cz", u"FR", "FR 20 OSS", "CZ"},
+        {u"FRANCE", u"ATLANTIS", u"FRANCE", "?", ""},
+        {u"FRANCE", u"SWITZERLAND", u"FRANCE", "?", ""},
+    };
+    CUStPosten posten;
+    posten.Hinzufuegen(u"ItemPrice", u"Principal", 1000);
+    posten.Hinzufuegen(u"ItemPrice", u"Tax", 200);
+    for (const Fall& f : faelle) {
+        CUStBerichtsEintrag e;
+        e.m_strSteuerland = f.steuerland;
+        e.m_strAbgangsland = f.abgang;
+        e.m_strAnkunftsland = f.ankunft;
+        e.m_nSatz = 2000;
+        e.m_nUStCent = 200;
+        const CUStErgebnis r = CUStBehandlung::AusBericht(posten, e);
+        const std::string fall = QString::fromUtf16(f.abgang).toStdString();
+        EXPECT_EQ(r.m_angabe.Kurztext(), QString::fromLatin1(f.kurztext)) << fall;
+        EXPECT_EQ(r.m_strUrsprung, QString::fromLatin1(f.ursprung)) << fall;
+    }
+}
 
 TEST(UStBehandlung, WithoutAReportTheSettlementDecidesAndUnclearItemsAreCounted) {
     CUStZaehler zaehler;
@@ -514,22 +553,42 @@ struct GebuehrenCase {
 
 class Gebuehrenkonto : public ::testing::TestWithParam<GebuehrenCase> {};
 
-TEST_P(Gebuehrenkonto, ReverseChargeOnlyBeforeTheSwitchAndWithAVatId) {
+// Before August 2024 Amazon invoiced from Luxembourg: reverse charge with a
+// VAT id, non-deductible VAT without one (a 2018 settlement's 16,56 of fees
+// must not reach Kennzahl 66); from then on German input VAT.
+TEST_P(Gebuehrenkonto, ByTheSettlementsDateAndTheVatId) {
     CAmazonEinstellungen settings;
     settings.m_nUStId = GetParam().ustId;
     EXPECT_EQ(CUStBehandlung::GebuehrenkontoImport(settings, GetParam().ende),
+              QString::fromLatin1(GetParam().konto));
+    // The dialog's check box decides, not the file's value.
+    settings.m_nUStId = 1 - GetParam().ustId;
+    EXPECT_EQ(CUStBehandlung::GebuehrenkontoImport(settings, GetParam().ende, GetParam().ustId),
               QString::fromLatin1(GetParam().konto));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UStBehandlung, Gebuehrenkonto,
-    ::testing::Values(GebuehrenCase{"before the switch with vat id", QDate(2024, 7, 31), 1, "3125"},
-                      GebuehrenCase{"on the switch day", QDate(2024, 8, 1), 1, "3106"},
-                      GebuehrenCase{"after the switch", QDate(2026, 12, 16), 1, "3106"},
-                      GebuehrenCase{"before the switch without vat id", QDate(2024, 7, 31), 0,
-                                    "3106"},
-                      GebuehrenCase{"unknown end", QDate(), 1, "3106"}),
+    ::testing::Values(
+        GebuehrenCase{"2018 with vat id", QDate(2018, 3, 14), 1, "3123"},
+        GebuehrenCase{"2018 without vat id", QDate(2018, 3, 14), 0, "3100"},
+        GebuehrenCase{"the day before the switch with vat id", QDate(2024, 7, 31), 1, "3123"},
+        GebuehrenCase{"the day before the switch without vat id", QDate(2024, 7, 31), 0, "3100"},
+        GebuehrenCase{"on the switch day with vat id", QDate(2024, 8, 1), 1, "3106"},
+        GebuehrenCase{"on the switch day without vat id", QDate(2024, 8, 1), 0, "3106"},
+        GebuehrenCase{"2024 after the switch", QDate(2024, 12, 16), 1, "3106"},
+        GebuehrenCase{"unknown end", QDate(), 0, "3106"}),
     CaseNameFromText());
+
+TEST(UStBehandlung, AFeeAccountLeftEmptyKeepsItsDefault) {
+    CAmazonEinstellungen settings;
+    settings.m_strGegenkonto13bEU = QStringLiteral("  ");
+    settings.m_strGegenkonto.clear();
+    settings.m_strGegenkontoDeUSt.clear();
+    EXPECT_EQ(CUStBehandlung::GebuehrenkontoImport(settings, QDate(2020, 1, 31), true), "3123");
+    EXPECT_EQ(CUStBehandlung::GebuehrenkontoImport(settings, QDate(2020, 1, 31), false), "3100");
+    EXPECT_EQ(CUStBehandlung::GebuehrenkontoImport(settings, QDate(2025, 1, 31), true), "3106");
+}
 
 TEST(UStBehandlung, SettingsGiveTheNewKeysAndTheSwitchDate) {
     TempEnvironment env;
@@ -542,6 +601,8 @@ TEST(UStBehandlung, SettingsGiveTheNewKeysAndTheSwitchDate) {
     EXPECT_EQ(read.m_strErloeskontoAusfuhr, defaults.m_strErloeskontoAusfuhr);
     EXPECT_EQ(read.m_strErloeskontoDurchAmazon, defaults.m_strErloeskontoDurchAmazon);
     EXPECT_EQ(read.m_strGegenkontoDeUSt, "3106");
+    EXPECT_EQ(read.m_strGegenkonto13bEU, "3123");
+    EXPECT_EQ(read.m_strErloeskontoAuslandLokal, "8339");
     EXPECT_EQ(read.m_dateGebuehrenDeUStAb, QDate(2024, 8, 1));
 
     const QString path = env.root() + QStringLiteral("/settings.ini");

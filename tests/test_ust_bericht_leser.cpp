@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         FehlerCase{"a settlement instead",
                    "settlement-id\tsettlement-start-date\ttotal-amount\n1\t2\t3\n",
                    "Die Datei ist kein Umsatzsteuer-Transaktionsbericht von Amazon: Es fehlen die "
-                   "Spalten 'TRANSACTION_TYPE', 'TRANSACTION_EVENT_ID', 'TAX_REPORTING_SCHEME', "
-                   "'TAX_COLLECTION_RESPONSIBILITY', 'SALE_ARRIVAL_COUNTRY', "
+                   "Spalten 'TRANSACTION_TYPE', 'TRANSACTION_EVENT_ID', 'SALE_ARRIVAL_COUNTRY', "
                    "'PRICE_OF_ITEMS_VAT_RATE_PERCENT'."},
         FehlerCase{"one column missing",
                    "TRANSACTION_TYPE,TRANSACTION_EVENT_ID,TAX_REPORTING_SCHEME,"
@@ -113,14 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "Spalte 'PRICE_OF_ITEMS_VAT_RATE_PERCENT'."},
         FehlerCase{"one word", "Hallo\n",
                    "Die Datei ist kein Umsatzsteuer-Transaktionsbericht von Amazon: Es fehlen die "
-                   "Spalten 'TRANSACTION_TYPE', 'TRANSACTION_EVENT_ID', 'TAX_REPORTING_SCHEME', "
-                   "'TAX_COLLECTION_RESPONSIBILITY', 'SALE_ARRIVAL_COUNTRY', "
+                   "Spalten 'TRANSACTION_TYPE', 'TRANSACTION_EVENT_ID', 'SALE_ARRIVAL_COUNTRY', "
                    "'PRICE_OF_ITEMS_VAT_RATE_PERCENT'.\n\nDie Spalten des Berichts sind durch "
-                   "Kommas (oder Tabulatoren) getrennt; diese Datei hat in der ersten Zeile keines "
-                   "davon."},
-        FehlerCase{"amount with three decimals",
-                   QByteArray(kKopf) + "SALE,1,A,REGULAR,SELLER,DE,0.19,10.005\n",
-                   "Der Betrag '10.005' in Zeile 2 des Umsatzsteuerberichts "
+                   "Kommas, Semikolons oder Tabulatoren getrennt; diese Datei hat in der ersten "
+                   "Zeile keines davon."},
+        FehlerCase{"amount with seven decimals",
+                   QByteArray(kKopf) + "SALE,1,A,REGULAR,SELLER,DE,0.19,10.0000001\n",
+                   "Der Betrag '10.0000001' in Zeile 2 des Umsatzsteuerberichts "
                    "('TOTAL_ACTIVITY_VALUE_AMT_VAT_EXCL') ist keine gültige Zahl."},
         FehlerCase{"amount with grouping",
                    QByteArray(kKopf) + "SALE,1,A,REGULAR,SELLER,DE,0.19,\"1,234.00\"\n",
@@ -156,9 +154,29 @@ TEST(UStBerichtLeser, RowsOfOtherKindsAreNotChecked) {
 
 TEST(UStBerichtLeser, AmountsRatesAndMonths) {
     const std::pair<const char*, std::optional<qint64>> betraege[] = {
-        {"10.00", 1000}, {"-10.5", -1050}, {"0", 0},      {"", 0},      {"12,34", 1234},
-        {"7.1000", 710}, {"+3.00", 300},   {"1.001", {}}, {"1..0", {}}, {"1.", {}},
-        {"-", {}},       {"abc", {}},      {"1e3", {}},   {"1 000", {}}};
+        {"10.00", 1000},
+        {"-10.5", -1050},
+        {"0", 0},
+        {"", 0},
+        {"12,34", 1234},
+        {"7.1000", 710},
+        {"+3.00", 300},
+        {"1..0", {}},
+        {"1.", {}},
+        {"-", {}},
+        {"abc", {}},
+        {"1e3", {}},
+        {"1 000", {}},
+        // Up to six decimals, rounded to cents half away from zero.
+        {"11.0466", 1105},
+        {"-11.0466", -1105},
+        {"2.0989", 210},
+        {"1.001", 100},
+        {"0.005", 1},
+        {"-0.005", -1},
+        {"0.004999", 0},
+        {"13,145500", 1315},
+        {"1.0000001", {}}};
     for (const auto& [text, cent] : betraege)
         EXPECT_EQ(CUStBerichtLeser::BetragInCent(QString::fromLatin1(text)), cent) << text;
 
@@ -169,7 +187,9 @@ TEST(UStBerichtLeser, AmountsRatesAndMonths) {
                                                   {"100000000000.01", Lage::ZuGross},
                                                   {"1000000000000000", Lage::ZuGross},
                                                   {"+99999999999999999999.5", Lage::ZuGross},
-                                                  {"1000000000000000.001", Lage::KeineZahl},
+                                                  {"1000000000000000.001", Lage::ZuGross},
+                                                  {"99999999999.999999", Lage::Gelesen},
+                                                  {"100000000000.005", Lage::ZuGross},
                                                   {"1e15", Lage::KeineZahl}};
     for (const auto& [text, lage] : lagen)
         EXPECT_EQ(CUStBerichtLeser::BetragLesen(QString::fromLatin1(text)).m_lage, lage) << text;
@@ -183,8 +203,68 @@ TEST(UStBerichtLeser, AmountsRatesAndMonths) {
 
     EXPECT_EQ(CUStBerichtLeser::Monat(u"2026-DEC"), QDate(2026, 12, 1));
     EXPECT_EQ(CUStBerichtLeser::Monat(u"2024-aug"), QDate(2024, 8, 1));
-    EXPECT_FALSE(CUStBerichtLeser::Monat(u"2026-12").isValid());
+    EXPECT_EQ(CUStBerichtLeser::Monat(u"2026-12"), QDate(2026, 12, 1));
+    EXPECT_FALSE(CUStBerichtLeser::Monat(u"2026-13").isValid());
     EXPECT_FALSE(CUStBerichtLeser::Monat(u"26-DEC").isValid());
+
+    EXPECT_EQ(CUStBerichtLeser::Datum(u"30-01-2020"), QDate(2020, 1, 30));
+    EXPECT_EQ(CUStBerichtLeser::Datum(u"30.01.2020"), QDate(2020, 1, 30));
+    EXPECT_EQ(CUStBerichtLeser::Datum(u"2020-01-30"), QDate(2020, 1, 30));
+    EXPECT_EQ(CUStBerichtLeser::Datum(u"2020-01-30 23:59:59 UTC"), QDate(2020, 1, 30));
+    EXPECT_FALSE(CUStBerichtLeser::Datum(u"31-02-2020").isValid());
+    EXPECT_FALSE(CUStBerichtLeser::Datum(u"01/30/20").isValid());
 }
+
+// The same month in the layouts Amazon has written and a spreadsheet makes
+// of them: each file is one of our own, with made-up orders.
+struct LayoutCase {
+    const char* name;
+    const char* datei;
+    const char16_t* steuerlandDe; // TAXABLE_JURISDICTION of the German sale, as written
+    QDate monat;
+};
+
+class Layouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layouts, ReadTheSameMonth) {
+    const LayoutCase& c = GetParam();
+    const CUStBerichtLeser::Ergebnis r = Lies(Datei(c.datei));
+    ASSERT_TRUE(r.m_bGelesen) << r.m_strFehler.toStdString();
+    const CUStBericht& b = r.m_bericht;
+    ASSERT_EQ(b.m_arrEintraege.size(), 5u); // four sales and a refund
+    EXPECT_EQ(b.m_nUmlagerungen, 2);
+    EXPECT_EQ(b.m_nRuecksendungen, 1);
+    EXPECT_EQ(b.m_nUebergangen, 3);
+    EXPECT_EQ(b.m_arrMonate, (std::vector<QDate>{c.monat}));
+
+    // Four decimals are rounded to cents: 11.0466 + 2.0989 = 13.1455.
+    const CUStBerichtsEintrag& de = b.m_arrEintraege[0];
+    EXPECT_EQ(de.m_nSatz, 1900);
+    EXPECT_EQ(de.m_nNettoCent, 1105);
+    EXPECT_EQ(de.m_nUStCent, 210);
+    EXPECT_EQ(de.m_nBruttoCent, 1315);
+    EXPECT_EQ(de.m_strSteuerland, QStringView(c.steuerlandDe));
+
+    const CUStBerichtsEintrag& ausPolen = b.m_arrEintraege[3];
+    EXPECT_EQ(ausPolen.m_strAbgangsland, u"PL");
+    EXPECT_EQ(ausPolen.m_strAnkunftsland, u"FR");
+    EXPECT_EQ(ausPolen.m_nSatz, 2000);
+    EXPECT_EQ(b.m_arrEintraege[4].m_vorgang, CUStBerichtsEintrag::Vorgang::Erstattung);
+    EXPECT_EQ(b.m_arrEintraege[4].m_nUStCent, -200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UStBerichtLeser, Layouts,
+    ::testing::Values(
+        // 2020: commas, country names, fractions, "30-01-2020", without the
+        // scheme and responsibility columns.
+        LayoutCase{"layout2020", "ustbericht_2020_01_alt.csv", u"GERMANY", QDate(2020, 1, 1)},
+        // Re-saved by a German spreadsheet: semicolons, decimal commas, CRLF,
+        // an unknown column.
+        LayoutCase{"semicolons", "ustbericht_2026_01_semikolon.csv", u"DE", QDate(2026, 1, 1)},
+        // Tabs, percents, six decimals, no ACTIVITY_PERIOD: the months come
+        // from the days.
+        LayoutCase{"tabs", "ustbericht_2026_01_tabs.txt", u"DE", QDate(2026, 1, 1)}),
+    CaseNameFromText());
 
 } // namespace

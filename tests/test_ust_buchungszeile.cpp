@@ -16,18 +16,21 @@ QStringList Lines(const QString& text) {
     return text.split(u'\n');
 }
 
-TEST(UStBuchungszeile, AnOssGroupCarriesRateCountryAndScheme) {
+// An OSS line also carries field 13 (a buyer's VAT id, empty) and field 14,
+// the country the goods left from.
+TEST(UStBuchungszeile, AnOssGroupCarriesRateCountrySchemeAndOrigin) {
     const QList<CVerkaufData> sales = {
         Imported("120,00", "8320", "Bestellung 302-1234567-1234567", 1),
         Imported("42,00", "8400", "Bestellung 302-7654321-7654321", 2)};
-    const std::vector<COssAngaben> oss = {{2000, QStringLiteral("FR")}, {}};
+    const std::vector<COssAngaben> oss = {{2000, QStringLiteral("FR"), QStringLiteral("PL")}, {}};
     const QStringList lines =
         Lines(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0), oss));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(
         lines[1],
         QStringLiteral(
-            ";;\"\";;\"Bestellung 302-1234567-1234567\";120,00;;8320;20;\"FR\";\"OSS\";\"EUR\""));
+            ";;\"\";;\"Bestellung 302-1234567-1234567\";120,00;;8320;20;\"FR\";\"OSS\";\"EUR\";"
+            "\"\";\"PL\""));
     EXPECT_EQ(lines[2],
               QStringLiteral(
                   ";;\"\";;\"Bestellung 302-7654321-7654321\";42,00;;8400;0;\"\";\"\";\"EUR\""));
@@ -42,13 +45,14 @@ TEST(UStBuchungszeile, RatesAreWrittenWithACommaAndWithoutTrailingZeros) {
     const QList<CVerkaufData> sales = {Imported("10,55", "8320", "Bestellung A", 1),
                                        Imported("12,55", "8320", "Bestellung B", 2),
                                        Imported("10,85", "8320", "Bestellung C", 3)};
-    const std::vector<COssAngaben> oss = {{550, "FR"}, {2550, "FI"}, {850, "FR"}};
+    const std::vector<COssAngaben> oss = {{550, "FR", ""}, {2550, "FI", "DE"}, {850, "FR", "CZ"}};
     const QStringList lines =
         Lines(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0), oss));
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";8320;5,5;\"FR\";\"OSS\";\"EUR\"")));
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(";8320;25,5;\"FI\";\"OSS\";\"EUR\"")));
-    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(";8320;8,5;\"FR\";\"OSS\";\"EUR\"")));
+    // No origin given is Germany.
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";8320;5,5;\"FR\";\"OSS\";\"EUR\";\"\";\"DE\"")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(";8320;25,5;\"FI\";\"OSS\";\"EUR\";\"\";\"DE\"")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(";8320;8,5;\"FR\";\"OSS\";\"EUR\";\"\";\"CZ\"")));
 }
 
 // Two items of one order on the OSS account at different rates would share a
@@ -57,14 +61,16 @@ TEST(UStBuchungszeile, ItemsOfOneOrderAtTwoRatesAreTwoLines) {
     const QList<CVerkaufData> sales = {Imported("21,10", "8320", "Bestellung 1", 1),
                                        Imported("24,00", "8320", "Bestellung 1", 1),
                                        Imported("6,00", "8320", "Bestellung 1", 1)};
-    const std::vector<COssAngaben> oss = {{550, "FR"}, {2000, "FR"}, {2000, "FR"}};
+    const std::vector<COssAngaben> oss = {{550, "FR", ""}, {2000, "FR", ""}, {2000, "FR", ""}};
     const QStringList lines =
         Lines(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0), oss));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1],
-              QStringLiteral(";;\"\";;\"Bestellung 1\";21,10;;8320;5,5;\"FR\";\"OSS\";\"EUR\""));
+              QStringLiteral(
+                  ";;\"\";;\"Bestellung 1\";21,10;;8320;5,5;\"FR\";\"OSS\";\"EUR\";\"\";\"DE\""));
     EXPECT_EQ(lines[2],
-              QStringLiteral(";;\"\";;\"Bestellung 1\";30,00;;8320;20;\"FR\";\"OSS\";\"EUR\""));
+              QStringLiteral(
+                  ";;\"\";;\"Bestellung 1\";30,00;;8320;20;\"FR\";\"OSS\";\"EUR\";\"\";\"DE\""));
     EXPECT_EQ(CPlanBauer::Gruppen(sales, oss), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(CPlanBauer::Gruppen(sales, {}), (std::vector<int>{1, 1, 1}));
 }

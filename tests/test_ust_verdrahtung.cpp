@@ -16,6 +16,7 @@
 #include "settlement/import_konten_vorgabe.h"
 #include "settlement/monatsteilung.h"
 #include "settlement/ust_bericht_leser.h"
+#include "support/case_name.h"
 #include "support/settlement_report.h"
 #include "support/verkauf_builder.h"
 
@@ -30,7 +31,8 @@
 void PrintTo(const CUStZaehler& z, std::ostream* os) {
     *os << "{posten " << z.m_nPosten << ", unklar " << z.m_nUnklar << ", abweichend "
         << z.m_nAbweichend << ", geklaert " << z.m_nGeklaert << ", ohne " << z.m_nOhneEintrag
-        << ", mehrdeutig " << z.m_nMehrdeutig << "}";
+        << ", mehrdeutig " << z.m_nMehrdeutig << ", zugeordnet " << z.m_nZugeordnet << ", lokal "
+        << z.m_nLokal << ", einbehalten EU " << z.m_nEinbehaltenEU << "}";
 }
 
 namespace {
@@ -200,12 +202,12 @@ Report Dezember() {
 TEST(UStVerdrahtung, TheVatReportDecidesAndTheImportCountsWhatItChanged) {
     const CAbrechnung abrechnung = Lesen(Dezember());
     const CAbrechnungsUebernahme ohne = CAbrechnungsUebernahme::Aus(abrechnung, Konten());
-    EXPECT_EQ(ohne.m_ustZaehler, (CUStZaehler{3, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(ohne.m_ustZaehler, (CUStZaehler{3, 2, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_FALSE(ohne.m_bMitUStBericht);
 
     const CAbrechnungsUebernahme mit =
         CAbrechnungsUebernahme::Aus(abrechnung, Konten(), &Dezemberbericht());
-    EXPECT_EQ(mit.m_ustZaehler, (CUStZaehler{3, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(mit.m_ustZaehler, (CUStZaehler{3, 1, 1, 1, 1, 0, 2, 0, 0}));
     EXPECT_TRUE(mit.m_bMitUStBericht);
     EXPECT_TRUE(mit.m_bUStBerichtPasst);
     QStringList got;
@@ -236,6 +238,155 @@ TEST(UStVerdrahtung, AVatReportOfAnotherPeriodIsSaidPlainly) {
                     .contains(QStringLiteral("umfasst nicht den ganzen Zeitraum der Abrechnung")));
 }
 
+// ---- The VAT report in Amazon's layouts -------------------------------------------
+
+BookingHeader Kopf(const QString& ueberwiesen, double gebuehren);
+
+CUStBericht BerichtAus(const char* name) {
+    QFile file(QStringLiteral(SALDINO_SOURCE_DIR "/tests/data/ust/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    CUStBerichtLeser::Ergebnis r = CUStBerichtLeser::Lesen(file.readAll());
+    EXPECT_TRUE(r.m_bGelesen) << r.m_strFehler.toStdString();
+    return std::move(r.m_bericht);
+}
+
+// The settlement of the month in tests/data/ust/ustbericht_<jahr>_01_*: a
+// German sale, one to France, one within Poland from a Polish warehouse, one
+// from Poland to France, and a refund of the French one. Each carries the
+// tax of its marketplace, so the settlement alone takes the Polish sale for
+// an OSS sale.
+Report Januar(const char* jahr) {
+    const QString j = QString::fromLatin1(jahr);
+    // "900-2601001-0000003": Qt's arg() would read "%1001" as "%10".
+    auto o = [&](int n) {
+        return QStringLiteral("900-") + j.right(2) + QStringLiteral("01001-000000") +
+               QString::number(n);
+    };
+    auto row = [&](const char* type, int n, const char* desc, const char* amount, const char* mp,
+                   const char* sku) {
+        return Row{QString::fromLatin1(type),
+                   o(n),
+                   QStringLiteral("I1"),
+                   QStringLiteral("ItemPrice"),
+                   QString::fromLatin1(desc),
+                   QString::fromLatin1(amount),
+                   QString::fromLatin1(mp),
+                   QString::fromLatin1(sku),
+                   {}};
+    };
+    Report report;
+    report.start = QDate(j.toInt(), 1, 2);
+    report.end = QDate(j.toInt(), 1, 31);
+    report.deposit = QDate(j.toInt(), 2, 2);
+    report.total = QStringLiteral("49,45");
+    report.rows = {
+        row("Order", 1, "Principal", "11,05", "Amazon.de", "SKU-BUCH"),
+        row("Order", 1, "Tax", "2,10", "Amazon.de", "SKU-BUCH"),
+        row("Order", 2, "Principal", "10,00", "Amazon.fr", "SKU-TASSE"),
+        row("Order", 2, "Tax", "2,00", "Amazon.fr", "SKU-TASSE"),
+        row("Order", 3, "Principal", "10,00", "Amazon.pl", "SKU-TASSE"),
+        row("Order", 3, "Tax", "2,30", "Amazon.pl", "SKU-TASSE"),
+        row("Order", 4, "Principal", "20,00", "Amazon.fr", "SKU-TASSE"),
+        row("Order", 4, "Tax", "4,00", "Amazon.fr", "SKU-TASSE"),
+        row("Refund", 2, "Principal", "-10,00", "Amazon.fr", "SKU-TASSE"),
+        row("Refund", 2, "Tax", "-2,00", "Amazon.fr", "SKU-TASSE"),
+    };
+    return report;
+}
+
+struct LayoutCase {
+    const char* name;
+    const char* datei;
+    const char* jahr;
+};
+
+class Layouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layouts, EachLayoutDecidesTheSameAndTheBoxSaysWhatTheReportDid) {
+    const LayoutCase& c = GetParam();
+    const CUStBericht bericht = BerichtAus(c.datei);
+    const CAbrechnungsUebernahme u =
+        CAbrechnungsUebernahme::Aus(Lesen(Januar(c.jahr)), Konten(), &bericht);
+    QStringList got;
+    for (const CVerkaufData& v : u.m_arrVerkaeufe)
+        got << v.UStAngabe().Kurztext() + u'|' + v.m_strKonto + u'|' + v.m_strUStUrsprung;
+    EXPECT_EQ(got, (QStringList{"DE 19|8400|", "FR 20 OSS|8320|DE", "PL 23 lokal|8339|",
+                                "FR 20 OSS|8320|PL", "FR 20 OSS|8320|DE"}));
+    EXPECT_EQ(u.m_ustZaehler.m_nZugeordnet, 5);
+    EXPECT_EQ(u.m_ustZaehler.m_nAbweichend, 1); // the Polish sale is no OSS sale
+    EXPECT_EQ(u.m_ustZaehler.m_nLokal, 1);
+    EXPECT_EQ(u.m_ustZaehler.m_nUnklar, 0);
+    EXPECT_TRUE(u.m_bUStBerichtPasst);
+
+    // The origin country closes an OSS line (fields 13 and 14); the local
+    // sale is no OSS line and keeps twelve fields.
+    const QStringList lines =
+        CBookingText::Build(Kopf(QStringLiteral("49,45"), 0.0), u.m_arrVerkaeufe, CLDString(0.0),
+                            CPlanBauer::OssAngaben(u.m_arrVerkaeufe))
+            .split(u'\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";13,15;;8400;0;\"\";\"\";\"EUR\"")));
+    EXPECT_TRUE(
+        lines[2].endsWith(QStringLiteral(";12,00;;8320;20;\"FR\";\"OSS\";\"EUR\";\"\";\"DE\"")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(";12,30;;8339;0;\"\";\"\";\"EUR\"")));
+    EXPECT_TRUE(
+        lines[4].endsWith(QStringLiteral(";24,00;;8320;20;\"FR\";\"OSS\";\"EUR\";\"\";\"PL\"")));
+    EXPECT_TRUE(
+        lines[5].endsWith(QStringLiteral(";-12,00;;8320;20;\"FR\";\"OSS\";\"EUR\";\"\";\"DE\"")));
+
+    const QString box = CImportHinweise::Text(u, CAmazonEinstellungen());
+    EXPECT_TRUE(box.contains(QStringLiteral("Umsatzsteuerbericht 01.%1: 5 Artikel zugeordnet, 1 "
+                                            "anders als aus der Abrechnung, 0 fehlen.")
+                                 .arg(QString::fromLatin1(c.jahr))))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral(
+        "Nicht gebucht (ohne Geldbetrag für die Abrechnung): 2 Umlagerung(en) zwischen Amazons "
+        "Lagern (FC_TRANSFER), 1 Rücksendung(en) von Ware (RETURN).")))
+        << box.toStdString();
+    EXPECT_TRUE(
+        box.contains(QStringLiteral("1 Artikel wurden aus einem Lager im Land des Käufers")))
+        << box.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UStVerdrahtung, Layouts,
+    ::testing::Values(LayoutCase{"layout2020", "ustbericht_2020_01_alt.csv", "2020"},
+                      LayoutCase{"semicolons", "ustbericht_2026_01_semikolon.csv", "2026"},
+                      LayoutCase{"tabs", "ustbericht_2026_01_tabs.txt", "2026"}),
+    CaseNameFromText());
+
+// A report that decided every item still says so.
+TEST(UStVerdrahtung, TheBoxConfirmsAReportThatDecidedEverything) {
+    Report report = Januar("2026");
+    report.rows.resize(2); // the German sale alone
+    report.total = QStringLiteral("13,15");
+    const CUStBericht bericht = BerichtAus("ustbericht_2026_01_tabs.txt");
+    const CAbrechnungsUebernahme u = CAbrechnungsUebernahme::Aus(Lesen(report), Konten(), &bericht);
+    EXPECT_TRUE(CImportHinweise::Text(u, CAmazonEinstellungen())
+                    .contains(QStringLiteral("Umsatzsteuerbericht 01.2026: 1 Artikel zugeordnet, "
+                                             "0 anders als aus der Abrechnung, 0 fehlen.")));
+}
+
+// Amazon withholds the VAT on an EU marketplace only for sellers outside the
+// EU; on Amazon.co.uk it is the rule.
+TEST(UStVerdrahtung, WithheldVatOnAnEuMarketplaceIsWarnedOf) {
+    auto box = [](const char* marketplace) {
+        Report report;
+        report.total = QStringLiteral("10,00");
+        report.rows = {R("Order", kO, "ItemPrice", "Principal", "10,00", marketplace),
+                       R("Order", kO, "ItemPrice", "Tax", "1,90", marketplace),
+                       R("Order", kO, "ItemWithheldTax", "MarketplaceFacilitatorVAT-Principal",
+                         "-1,90", marketplace)};
+        return CImportHinweise::Text(CAbrechnungsUebernahme::Aus(Lesen(report), Konten()),
+                                     CAmazonEinstellungen());
+    };
+    const QString warnung = QStringLiteral("Saldino geht bei der Umsatzsteuer von einem in "
+                                           "Deutschland ansässigen Verkäufer aus");
+    EXPECT_TRUE(box("Amazon.de").contains(warnung));
+    EXPECT_TRUE(box("Amazon.it").contains(warnung));
+    EXPECT_FALSE(box("Amazon.co.uk").contains(warnung));
+}
+
 // ---- The booking text -----------------------------------------------------------------
 
 // Two items of one order at different rates are two lines; the OSS line
@@ -258,11 +409,12 @@ TEST(UStVerdrahtung, OssSalesCarryTheirRateAndCountryIntoTheBookingText) {
     EXPECT_EQ(
         lines[1],
         QStringLiteral(
-            ";;\"\";;\"Bestellung 302-1111111-1111111\";12,00;;8320;20;\"FR\";\"OSS\";\"EUR\""));
-    EXPECT_EQ(
-        lines[2],
-        QStringLiteral(
-            ";;\"\";;\"Bestellung 302-1111111-1111111\";10,55;;8320;5,5;\"FR\";\"OSS\";\"EUR\""));
+            ";;\"\";;\"Bestellung 302-1111111-1111111\";12,00;;8320;20;\"FR\";\"OSS\";\"EUR\";\"\";"
+            "\"DE\""));
+    EXPECT_EQ(lines[2],
+              QStringLiteral(";;\"\";;\"Bestellung "
+                             "302-1111111-1111111\";10,55;;8320;5,5;\"FR\";\"OSS\";\"EUR\";\"\";"
+                             "\"DE\""));
     EXPECT_EQ(lines[3],
               QStringLiteral(";;\"\";;\"Bestellung 302-2\";11,90;;8400;0;\"\";\"\";\"EUR\""));
     EXPECT_EQ(lines[4],
@@ -437,10 +589,16 @@ TEST(UStVerdrahtung, TheOverviewsFiguresAreTheSumsOfThePostedLines) {
         QHash<QString, qint64> gezeigt;
         qint64 gebuehren = 0;
         for (const CUebersichtsPosten& p : monat.m_arrPosten) {
-            if (p.m_art == Art::Gebuehr)
+            if (p.m_art == Art::Gebuehr) {
                 gebuehren += p.m_nBruttoCent;
-            else
+            } else if (p.m_art == Art::GebuehrenKonto) {
+                // The fee line on 3106 once more, with the input VAT the host splits off.
+                EXPECT_EQ(p.m_strKonto, QStringLiteral("3106"));
+                EXPECT_EQ(p.m_nBruttoCent, gebuehrenzeile) << t;
+                EXPECT_EQ(p.m_nUStCent, CAbrechnungsUebersicht::UStImBrutto(gebuehrenzeile, 1900));
+            } else {
                 gezeigt[p.m_strKonto] += p.m_nBruttoCent;
+            }
             EXPECT_EQ(p.m_nNettoCent + p.m_nUStCent, p.m_nBruttoCent)
                 << p.m_strBezeichnung.toStdString();
         }

@@ -12,7 +12,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.sh"
 # A settlement of today (the books keep the current year), in EU style:
 #   302-...-01 Amazon.de 19 %          10,00 + 1,90 tax, commission 1,50  -> 8400  11,90
 #   302-...-02 Amazon.de 7 %           20,00 + 1,40 tax                   -> 8300  21,40
-#   302-...-03 Amazon.fr 20 % (OSS)    30,00 + 6,00 tax, commission 2,00  -> 8320  36,00 20 "FR" "OSS"
+#   302-...-03 Amazon.fr 20 % (OSS)    30,00 + 6,00 tax, commission 2,00  -> 8320  36,00 20 "FR" "OSS",
+#                                      origin "DE" in field 14
 #   302-...-04 Amazon owes the VAT     40,00 + 7,60 tax - 7,60 withheld   -> 8338  40,00
 #   302-...-05 no Tax rows (unclear)    5,00                              -> 8400   5,00
 # Payout 110,80; the fees, 3,50, go to 3106 (Amazon invoices German VAT).
@@ -67,7 +68,7 @@ listing=$("$fibulon" --data "$tmp/data" --list) || fail "fibulon --list scheiter
 lines=$(printf '%s\n' "$listing" | tail -n +3)
 expected=';;"";;"Bestellung 302-0000000-0000001";11,90;;8400;0;"";"";"EUR"
 ;;"";;"Bestellung 302-0000000-0000002";21,40;;8300;0;"";"";"EUR"
-;;"";;"Bestellung 302-0000000-0000003";36,00;;8320;20;"FR";"OSS";"EUR"
+;;"";;"Bestellung 302-0000000-0000003";36,00;;8320;20;"FR";"OSS";"EUR";"";"DE"
 ;;"";;"Bestellung 302-0000000-0000004";40,00;;8338;0;"";"";"EUR"
 ;;"";;"Bestellung 302-0000000-0000005";5,00;;8400;0;"";"";"EUR"
 ;;"";;"Gebühren Amazon";-3,50;;3106;0;"";"";"EUR"'
