@@ -331,8 +331,9 @@ protected:
             ASSERT_EQ(bus.ListBookings().size(), f.teil[0] - '0');
             break;
         }
-        if (!bus.IsHostRunning())
+        if (!bus.IsHostRunning()) {
             ASSERT_TRUE(bus.StartHost(MitJournal()));
+        }
     }
 };
 
