@@ -240,8 +240,6 @@ TEST(UStVerdrahtung, AVatReportOfAnotherPeriodIsSaidPlainly) {
 
 // ---- The VAT report in Amazon's layouts -------------------------------------------
 
-BookingHeader Kopf(const QString& ueberwiesen, double gebuehren);
-
 CUStBericht BerichtAus(const char* name) {
     QFile file(QStringLiteral(SALDINO_SOURCE_DIR "/tests/data/ust/") + QLatin1String(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
@@ -321,7 +319,7 @@ TEST_P(Layouts, EachLayoutDecidesTheSameAndTheBoxSaysWhatTheReportDid) {
     // The origin country closes an OSS line (fields 13 and 14); the local
     // sale is no OSS line and keeps twelve fields.
     const QStringList lines =
-        CBookingText::Build(Kopf(QStringLiteral("49,45"), 0.0), u.m_arrVerkaeufe, CLDString(0.0),
+        CBookingText::Build(SettlementHeader("49,45", "0,00"), u.m_arrVerkaeufe, CLDString(0.0),
                             CPlanBauer::OssAngaben(u.m_arrVerkaeufe))
             .split(u'\n');
     ASSERT_EQ(lines.size(), 6);
