@@ -5,7 +5,7 @@ PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev \
 	libsimpleini-dev libicu-dev libsqlite3-dev dbus dbus-daemon \
 	fonts-dejavu-core xvfb xauth xdotool imagemagick \
 	lintian desktop-file-utils appstream man-db \
-	hledger ledger clang-format
+	hledger ledger clang-format python3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # CI builds (CI=true, as .ci/run is started) treat warnings as errors; the
