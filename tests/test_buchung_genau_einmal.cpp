@@ -147,22 +147,11 @@ protected:
 
     // Sales of February and March 2010, paid on 15.03.2010.
     void Planen(Art art) {
-        QList<CVerkaufData> sales = {ImportedSale("Bestellung 1", "50,00", "7,50", "2010-02"),
-                                     ImportedSale("Bestellung 2", "20,00", "3,00", "2010-03")};
-        RenumberSales(sales);
         id = art == Art::Geteilt ? kId : QString();
-        eingabe = SplitBookingInput();
-        eingabe.ueberwiesen = QStringLiteral("59,50");
-        eingabe.summeGebuehren = QStringLiteral("10,50");
-        eingabe.gegenkonto = QStringLiteral("3100");
-        eingabe.geldkonto = QStringLiteral("1200");
-        eingabe.hauptbuchungstext = QStringLiteral("Amazon-Abrechnung ") + kId;
-        eingabe.buchungsdatum = QDate(2010, 3, 15);
-        eingabe.sales = sales;
-        eingabe.abrechnung = art == Art::Geteilt;
+        eingabe = ZweiMonatsEingabe(kId, art == Art::Geteilt);
         const BookingHeader kopf = CSplittbuchung::KopfAus(eingabe, QStringLiteral("AZ"));
-        const QList<CBuchungsTeil> teile =
-            CMonatsteilung::TeileDerBuchung(sales, id, kopf, art == Art::Geteilt, 1000, kUSt);
+        const QList<CBuchungsTeil> teile = CMonatsteilung::TeileDerBuchung(
+            eingabe.sales, id, kopf, art == Art::Geteilt, 1000, kUSt);
         plan = CMonatsteilung::Plan(teile, id, kUSt);
     }
 

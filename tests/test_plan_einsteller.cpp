@@ -52,20 +52,10 @@ protected:
 
     // A settlement of February and March 2010, paid on 15.03.2010.
     void PlanUndEingabe() {
-        QList<CVerkaufData> sales = {ImportedSale("Bestellung 1", "50,00", "7,50", "2010-02"),
-                                     ImportedSale("Bestellung 2", "20,00", "3,00", "2010-03")};
-        RenumberSales(sales);
-        eingabe.ueberwiesen = QStringLiteral("59,50");
-        eingabe.summeGebuehren = QStringLiteral("10,50");
-        eingabe.gegenkonto = QStringLiteral("3100");
-        eingabe.geldkonto = QStringLiteral("1200");
-        eingabe.hauptbuchungstext = QStringLiteral("Amazon-Abrechnung ") + kId;
-        eingabe.buchungsdatum = QDate(2010, 3, 15);
-        eingabe.sales = sales;
-        eingabe.abrechnung = true;
+        eingabe = ZweiMonatsEingabe(kId, true);
         const BookingHeader kopf = CSplittbuchung::KopfAus(eingabe, QStringLiteral("AZ"));
         const QList<CBuchungsTeil> teile =
-            CMonatsteilung::TeileDerBuchung(sales, kId, kopf, true, 1000, kUSt);
+            CMonatsteilung::TeileDerBuchung(eingabe.sales, kId, kopf, true, 1000, kUSt);
         plan = CMonatsteilung::Plan(teile, kId, kUSt);
     }
 

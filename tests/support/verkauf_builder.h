@@ -4,6 +4,8 @@
 // hand, an imported sale with Amazon's figures and its month, the header of
 // the worked example and that of an imported settlement.
 #include "posting/booking_header.h"
+#include "posting/split_booking_checks.h"
+#include "sales/sale_numbering.h"
 #include "sales/verkauf_data.h"
 
 #include <QDate>
@@ -68,4 +70,23 @@ inline BookingHeader SettlementHeader(const char* ueberwiesen, const char* gebue
     header.summeGebuehren = QString::fromUtf8(gebuehren);
     header.gegenkonto = 3106;
     return header;
+}
+
+// What the posting button reads for a settlement of February and March 2010
+// (two sales, one per month), paid on 15.03.2010: the posting tests' plan of
+// two parts.
+inline SplitBookingInput ZweiMonatsEingabe(const QString& id, bool abrechnung) {
+    QList<CVerkaufData> sales = {ImportedSale("Bestellung 1", "50,00", "7,50", "2010-02"),
+                                 ImportedSale("Bestellung 2", "20,00", "3,00", "2010-03")};
+    RenumberSales(sales);
+    SplitBookingInput eingabe;
+    eingabe.ueberwiesen = QStringLiteral("59,50");
+    eingabe.summeGebuehren = QStringLiteral("10,50");
+    eingabe.gegenkonto = QStringLiteral("3100");
+    eingabe.geldkonto = QStringLiteral("1200");
+    eingabe.hauptbuchungstext = QStringLiteral("Amazon-Abrechnung ") + id;
+    eingabe.buchungsdatum = QDate(2010, 3, 15);
+    eingabe.sales = sales;
+    eingabe.abrechnung = abrechnung;
+    return eingabe;
 }
