@@ -100,6 +100,7 @@ void CAmazonDlg::BuildControls() {
     m_btnAendern = builder.Control<QPushButton>(IDC_VERKAUF_AENDERN);
     m_btnLoeschen = builder.Control<QPushButton>(IDC_VERKAUF_LOESCHEN);
     m_btnBuchen = builder.Control<QPushButton>(IDC_BUCHEN);
+    m_btnUebersicht = builder.Control<QPushButton>(IDC_UEBERSICHT);
     m_editSummeFesteGebuehren = builder.Control<QLineEdit>(IDC_SUMME_FESTE_GEBUEHREN);
     m_editSummeSummen = builder.Control<CDMEdit>(IDC_SUMME_SUMMEN);
     m_editRestbetrag = builder.Control<CDMEdit>(IDC_RESTBETRAG);
@@ -144,7 +145,7 @@ void CAmazonDlg::ConnectHandlers() {
     connect(button(IDC_ABRECHNUNG_EINLESEN), &QPushButton::clicked, this,
             &CAmazonDlg::OnAbrechnungEinlesen);
     connect(button(IDC_INFO), &QPushButton::clicked, this, &CAmazonDlg::OnAbout);
-    connect(button(IDC_UEBERSICHT), &QPushButton::clicked, this, &CAmazonDlg::OnUebersicht);
+    connect(m_btnUebersicht, &QPushButton::clicked, this, &CAmazonDlg::OnUebersicht);
     new CFensterMenue(*this, [this] { OnAbout(); });
 }
 
@@ -453,8 +454,7 @@ void CAmazonDlg::UpdateButtons() {
     // A text comparison: "-0,00" does not enable posting.
     m_btnBuchen->setEnabled(rows > 0 && m_editRestbetrag->text() == QLatin1String("0,00"));
     // An empty list has nothing to sum up.
-    if (auto* uebersicht = platform::FindControl<QPushButton>(this, IDC_UEBERSICHT))
-        uebersicht->setEnabled(rows > 0);
+    m_btnUebersicht->setEnabled(rows > 0);
 }
 
 void CAmazonDlg::ResetAfterPosting() {

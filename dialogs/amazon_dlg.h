@@ -69,10 +69,11 @@ public:
     QPushButton* m_btnAendern = nullptr;                 // 1008
     QPushButton* m_btnLoeschen = nullptr;                // 1009
     QPushButton* m_btnBuchen = nullptr;                  // 1002
-    QLineEdit* m_editSummeFesteGebuehren = nullptr;      // 1016
-    CDMEdit* m_editSummeSummen = nullptr;                // 1011
-    CDMEdit* m_editRestbetrag = nullptr;                 // 1012
-    CDMEdit* m_editSummeGebuehren = nullptr;             // 1019
+    QPushButton* m_btnUebersicht = nullptr;
+    QLineEdit* m_editSummeFesteGebuehren = nullptr; // 1016
+    CDMEdit* m_editSummeSummen = nullptr;           // 1011
+    CDMEdit* m_editRestbetrag = nullptr;            // 1012
+    CDMEdit* m_editSummeGebuehren = nullptr;        // 1019
 
     QIcon m_hIcon;
     CLDString m_ldFesteGebuehr{0.99};
