@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <mutex>
 #include <unordered_map>
 
 namespace fibulon {
@@ -136,7 +137,21 @@ bool BookingStore::Execute(const char* sql) {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+namespace {
+
+// SQLite counts its memory under one lock for the whole process by default;
+// the checkpointer's thread and the main thread would then queue for it on
+// every allocation (a long booking makes thousands). fibulon never asks for
+// those counts. Set before SQLite starts; a later call is refused, harmlessly.
+void StopMemoryStatistics() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+} // namespace
+
 Status BookingStore::Open(const QString& dataFolder, Mode mode) {
+    StopMemoryStatistics();
     m_path = QDir(dataFolder).filePath(QString::fromLatin1(kFileName));
     const bool create = mode == Mode::Create;
     if (create && !QDir().mkpath(dataFolder))
