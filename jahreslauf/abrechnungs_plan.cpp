@@ -62,10 +62,6 @@ CAbrechnungsPlan CAbrechnungsPlan::Aus(CAbrechnungsUebernahme uebernahme,
     return p;
 }
 
-CAbrechnungsUebersicht CAbrechnungsPlan::Uebersicht(const CStapelVorgaben& vorgaben) const {
-    return CAbrechnungsUebersicht::Aus(m_arrTeile, vorgaben.UStProzent(), vorgaben.m_konten);
-}
-
 std::optional<CAbrechnungsPlan> CAbrechnungsPlan::Lesen(const QString& pfad,
                                                         const QString& ustBericht,
                                                         const CStapelVorgaben& vorgaben,

@@ -4,7 +4,6 @@
 #include "posting/buchungsplan.h"
 #include "posting/split_booking_checks.h"
 #include "settlement/abrechnungs_uebernahme.h"
-#include "settlement/abrechnungs_uebersicht.h"
 #include "settlement/monatsteilung.h"
 
 #include <QList>
@@ -24,9 +23,6 @@ struct CAbrechnungsPlan {
     CBuchungsplan m_plan;
 
     static CAbrechnungsPlan Aus(CAbrechnungsUebernahme uebernahme, const CStapelVorgaben& vorgaben);
-
-    // The overview of what the plan books, per month part.
-    CAbrechnungsUebersicht Uebersicht(const CStapelVorgaben& vorgaben) const;
 
     // Reads the settlement report at pfad (with the VAT report at
     // ustBericht, when not empty) and plans it. On a file that cannot be

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settlement/abrechnungs_uebersicht.h"
+#include "jahreslauf/jahres_uebersicht.h"
 
 #include <QDate>
 #include <QList>
@@ -36,7 +36,7 @@ struct CStapelEintrag {
     QDate m_dateGebucht;     // when the last of them was entered
     Zustand m_zustand = Zustand::Neu;
     QString m_strGrund; // the question, the message or the reason, for the states that have one
-    CAbrechnungsUebersicht m_uebersicht; // what its plan books, per month part
+    QList<CJahresMonat> m_arrMonate; // what its plan books, per month
 
     // "neu", "gebucht am 18.12.2026 (Beleg AZ-17)", "Teil 1 von 2 gebucht",
     // "Rückfrage: …", "Fehler: …"
