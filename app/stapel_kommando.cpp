@@ -1,6 +1,7 @@
 #include "app/stapel_kommando.h"
 
 #include "jahreslauf/abrechnungs_stapel.h"
+#include "jahreslauf/jahres_uebersicht.h"
 #include "jahreslauf/stapel_lauf.h"
 #include "jahreslauf/stapel_rueckfragen.h"
 #include "platform/host_bus.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr char kAlleBuchen[] = "--alle-buchen";
+constexpr char kJahresuebersicht[] = "--jahresuebersicht";
 
 struct Aufruf {
     QString m_strBelegkreis;
@@ -36,7 +38,7 @@ Aufruf Lesen(const QStringList& arguments) {
     Aufruf aufruf;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
-        if (a == QLatin1String(kAlleBuchen))
+        if (a == QLatin1String(kAlleBuchen) || a == QLatin1String(kJahresuebersicht))
             continue;
         if (a == QLatin1String("--belegkreis") && i + 1 < arguments.size())
             aufruf.m_strBelegkreis = arguments[++i];
@@ -97,11 +99,29 @@ QString Zusammenfassung(const QList<CStapelEintrag>& eintraege, int jetztGebucht
         .arg(offen);
 }
 
+// The year as CSV: no host is asked and nothing is posted; files that
+// cannot be read are named on standard error.
+int Jahresuebersicht(const QStringList& pfade) {
+    const CStapelVorgaben vorgaben = CStapelVorgaben::Aus(PrepareSettingsFile(ProgramPath()), {});
+    CAbrechnungsBuchung register_;
+    CAbrechnungsStapel stapel(vorgaben, register_, nullptr);
+    stapel.Einlesen(pfade);
+    bool fehler = false;
+    for (const CStapelEintrag& e : stapel.Eintraege())
+        if (e.m_zustand == CStapelEintrag::Zustand::Fehler) {
+            Err() << ZeileVon(e) << '\n';
+            fehler = true;
+        }
+    Aus() << CJahresUebersicht::Aus(stapel.Eintraege()).Csv();
+    Aus().flush();
+    return fehler ? CStapelKommando::kLiegengeblieben : CStapelKommando::kNichtsOffen;
+}
+
 } // namespace
 
 bool CStapelKommando::IstAufruf(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], kAlleBuchen) == 0)
+        if (std::strcmp(argv[i], kAlleBuchen) == 0 || std::strcmp(argv[i], kJahresuebersicht) == 0)
             return true;
     return false;
 }
@@ -111,9 +131,12 @@ int CStapelKommando::Ausfuehren(const QStringList& arguments) {
     const Aufruf aufruf = Lesen(arguments);
     if (!aufruf.m_strFehler.isEmpty()) {
         Err() << aufruf.m_strFehler
-              << "\nAufruf: saldino --alle-buchen [--belegkreis KREIS] DATEI|ORDNER …\n";
+              << "\nAufruf: saldino --alle-buchen [--belegkreis KREIS] DATEI|ORDNER …\n"
+                 "       saldino --jahresuebersicht DATEI|ORDNER …\n";
         return kFalscherAufruf;
     }
+    if (arguments.contains(QLatin1String(kJahresuebersicht)))
+        return Jahresuebersicht(aufruf.m_arrPfade);
     if (!platform::IsAutomationBusAvailable()) {
         Err() << res::LoadString(res::IDS_OLE_INIT_FAILED) << '\n';
         return kLiegengeblieben;

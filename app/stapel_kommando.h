@@ -5,7 +5,8 @@
 // "saldino --alle-buchen [--belegkreis KREIS] DATEI|ORDNER …": the run over
 // many settlements without a window. The same list, checks, poster and host
 // as the dialog "Abrechnungen"; one German line per settlement on standard
-// output and a summary; never asks.
+// output and a summary; never asks. "saldino --jahresuebersicht DATEI|ORDNER
+// …" prints the year overview of the same list as CSV.
 class CStapelKommando {
 public:
     enum ExitCode {

@@ -135,6 +135,21 @@ TEST_F(AlleBuchen, RefusesBadArgumentsWithExitCodeTwo) {
     EXPECT_TRUE(bus.ListBookings().isEmpty());
 }
 
+// The year as CSV on standard output, with no host asked and nothing posted.
+TEST_F(AlleBuchen, PrintsTheYearOverviewAsCsv) {
+    ASSERT_FALSE(jb::Schreiben(ordner, "a.txt", jb::Monatsende().Utf8()).isEmpty());
+    ASSERT_FALSE(jb::Schreiben(ordner, "c.txt", jb::Differenz().Utf8()).isEmpty());
+    Verbinden();
+    const Lauf lauf = Ausfuehren({QStringLiteral("--jahresuebersicht"), ordner.path()});
+    EXPECT_EQ(lauf.exitCode, 0) << lauf.fehler.toStdString();
+    ASSERT_EQ(lauf.zeilen.size(), 5) << lauf.zeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(lauf.zeilen[0].startsWith(u"Monat;DE 19 netto;DE 19 USt;"));
+    EXPECT_EQ(lauf.zeilen[1].section(u';', 0, 0), QStringLiteral("02.2010"));
+    EXPECT_TRUE(lauf.zeilen[4].startsWith(u"Summe;") && lauf.zeilen[4].endsWith(u";79,50"))
+        << lauf.zeilen[4].toStdString();
+    EXPECT_TRUE(bus.ListBookings().isEmpty());
+}
+
 // /proc says whether fibulon halted itself (SIGSTOP) on the call it was told.
 bool Angehalten(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
