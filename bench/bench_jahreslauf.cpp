@@ -24,6 +24,7 @@
 #include "support/private_bus.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProgressDialog>
@@ -205,7 +206,11 @@ int Dialog(int& argc, char** argv, const QString& ordner) {
         return 1;
     CAbrechnungsBuchung register_;
     CBuchungsAbsichten absichten;
-    CAbrechnungenDlg liste(document, booking, register_, absichten, QString(), {"AZ"});
+    // The revenue account as the settings name it; everything else by default.
+    const QString einstellungen = QDir::home().filePath(QStringLiteral("settings.ini"));
+    jahresberichte::Schreiben(QDir::home(), QStringLiteral("settings.ini"),
+                              "[Eingabe Einzelproduktverkauf]\nErl\xc3\xb6skonto/Debitor=8400\n");
+    CAbrechnungenDlg liste(document, booking, register_, absichten, einstellungen, {"AZ"});
     liste.show();
     liste.Einlesen({ordner});
     Malzeiten zeiten;
@@ -214,7 +219,11 @@ int Dialog(int& argc, char** argv, const QString& ordner) {
         if (liste.m_fortschritt && zeiten.m_letzte < 0)
             liste.m_fortschritt->installEventFilter(&zeiten);
     });
+    liste.m_comboBelegkreis->setCurrentIndex(1);
     liste.OnAlleNeuenBuchen();
+    for (const CStapelEintrag& e : liste.Stapel().Eintraege())
+        if (e.m_zustand != CStapelEintrag::Zustand::Gebucht)
+            return 1;
     std::printf("%f\n", zeiten.m_groessteLuecke * 1e-6);
     return 0;
 }

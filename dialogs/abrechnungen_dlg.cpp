@@ -10,14 +10,19 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -130,15 +135,39 @@ void CAbrechnungenDlg::LesenMitFortschritt(const CAbrechnungsStapel::Pruefen& pr
     fortschritt.setWindowModality(Qt::WindowModal);
     fortschritt.setMinimumDuration(0);
     fortschritt.show();
-    QCoreApplication::processEvents();
-    m_stapel.Einlesen(m_arrPfade, pruefen, [&](int nr, int von) {
-        fortschritt.setMaximum(von);
-        fortschritt.setValue(nr);
-        fortschritt.setLabelText(
-            QStringLiteral("Datei %1 von %2 wird %3 …").arg(nr).arg(von).arg(was));
-        QCoreApplication::processEvents();
+    ImHintergrund(fortschritt, [&] {
+        m_stapel.Einlesen(m_arrPfade, pruefen, [&](int nr, int von) {
+            QMetaObject::invokeMethod(
+                &fortschritt,
+                [&fortschritt, nr, von, was] {
+                    fortschritt.setMaximum(von);
+                    fortschritt.setValue(nr);
+                    fortschritt.setLabelText(
+                        QStringLiteral("Datei %1 von %2 wird %3 …").arg(nr).arg(von).arg(was));
+                },
+                Qt::QueuedConnection);
+        });
     });
     Fuellen();
+}
+
+// The work runs on a thread of its own while this one keeps the event loop:
+// the host's calls block until it answers, and a settlement of 40,000 rows
+// takes a while to read. The list and the stack are not touched here until
+// the work is done; what it reports arrives queued. A timer draws the
+// progress dialog at least every 50 ms, which the benchmark measures.
+void CAbrechnungenDlg::ImHintergrund(QProgressDialog& fortschritt,
+                                     const std::function<void()>& arbeit) {
+    QEventLoop schleife;
+    QTimer zeichnen;
+    connect(&zeichnen, &QTimer::timeout, &fortschritt, [&fortschritt] { fortschritt.update(); });
+    zeichnen.start(50);
+    std::thread arbeiter([&] {
+        arbeit();
+        QMetaObject::invokeMethod(&schleife, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    schleife.exec();
+    arbeiter.join();
 }
 
 void CAbrechnungenDlg::Fuellen() {
@@ -157,10 +186,9 @@ void CAbrechnungenDlg::Fuellen() {
     m_btnAlleBuchen->setEnabled(offen);
 }
 
-// The checks first, for every settlement, then the postings in order. The
-// host's calls block; between them and between settlements the progress
-// dialog is drawn and its "Abbrechen" looked at, which stops the run after
-// the settlement being posted.
+// The checks first, for every settlement, then the postings in order, both
+// on a worker thread (ImHintergrund). "Abbrechen" is looked at between two
+// settlements and stops the run after the settlement being posted.
 void CAbrechnungenDlg::OnAlleNeuenBuchen() {
     m_vorgaben = Vorgaben();
     CStapelLauf lauf(m_document, m_booking, m_stapel, m_vorgaben, m_register, &m_absichten);
@@ -171,26 +199,33 @@ void CAbrechnungenDlg::OnAlleNeuenBuchen() {
     fortschritt.setMinimumDuration(0);
     fortschritt.setAutoReset(false);
     fortschritt.setAutoClose(false);
+    fortschritt.show();
+    std::atomic<bool> abgebrochen = false;
+    connect(&fortschritt, &QProgressDialog::canceled, this, [&] { abgebrochen = true; });
     m_fortschritt = &fortschritt;
-    const CStapelLauf::Ende ende = lauf.Buchen(
-        [&](int nr, int von, const CStapelEintrag& e) {
-            fortschritt.setMaximum(von);
-            fortschritt.setValue(nr - 1);
-            const QString text =
-                QStringLiteral("Abrechnung %1 von %2: %3, %4")
-                    .arg(nr)
-                    .arg(von)
-                    .arg(e.m_strAbrechnungsId, e.m_nTeile == 1
-                                                   ? QStringLiteral("1 Teil")
-                                                   : QStringLiteral("%1 Teile").arg(e.m_nTeile));
-            fortschritt.setLabelText(text);
-            Q_EMIT FortschrittGezeigt(text);
-            QCoreApplication::processEvents();
-        },
-        [&] {
-            QCoreApplication::processEvents();
-            return fortschritt.wasCanceled();
-        });
+    CStapelLauf::Ende ende = CStapelLauf::Ende::Fertig;
+    ImHintergrund(fortschritt, [&] {
+        ende = lauf.Buchen(
+            [&](int nr, int von, const CStapelEintrag& e) {
+                const QString text =
+                    QStringLiteral("Abrechnung %1 von %2: %3, %4")
+                        .arg(nr)
+                        .arg(von)
+                        .arg(e.m_strAbrechnungsId,
+                             e.m_nTeile == 1 ? QStringLiteral("1 Teil")
+                                             : QStringLiteral("%1 Teile").arg(e.m_nTeile));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, &fortschritt, nr, von, text] {
+                        fortschritt.setMaximum(von);
+                        fortschritt.setValue(nr - 1);
+                        fortschritt.setLabelText(text);
+                        Q_EMIT FortschrittGezeigt(text);
+                    },
+                    Qt::QueuedConnection);
+            },
+            [&] { return abgebrochen.load(); });
+    });
     m_fortschritt = nullptr;
     fortschritt.close();
     Fuellen();

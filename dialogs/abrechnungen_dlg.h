@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class CAbrechnungsBuchung;
@@ -65,6 +66,7 @@ private:
     void OnDoppelklick(int zeile);
     CStapelVorgaben Vorgaben() const;
     void LesenMitFortschritt(const CAbrechnungsStapel::Pruefen& pruefen, const QString& was);
+    void ImHintergrund(QProgressDialog& fortschritt, const std::function<void()>& arbeit);
 
     HostDocument& m_document;
     HostBookingInterface& m_booking;
