@@ -89,9 +89,10 @@ QString Zusammenfassung(const QList<CStapelEintrag>& eintraege, int jetztGebucht
         fehler += e.m_zustand == CStapelEintrag::Zustand::Fehler;
         offen += e.Offen();
     }
-    return QStringLiteral("%1 Abrechnungen: %2 jetzt gebucht, %3 im Buchungsstapel, %4 mit "
+    return QStringLiteral("%1: %2 jetzt gebucht, %3 im Buchungsstapel, %4 mit "
                           "Rückfrage, %5 mit Fehler, %6 nicht gebucht.")
-        .arg(abrechnungen)
+        .arg(abrechnungen == 1 ? QStringLiteral("1 Abrechnung")
+                               : QStringLiteral("%1 Abrechnungen").arg(abrechnungen))
         .arg(jetztGebucht)
         .arg(gebucht)
         .arg(rueckfragen)
