@@ -1,6 +1,14 @@
 #include "app/amazon_app.h"
+#include "app/stapel_kommando.h"
+
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
+    // A run without a window needs no display.
+    if (CStapelKommando::IstAufruf(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return CStapelKommando::Ausfuehren(QCoreApplication::arguments());
+    }
     CAmazonApp app(argc, argv);
     return app.InitInstance();
 }

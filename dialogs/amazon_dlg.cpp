@@ -4,6 +4,7 @@
 #include "controls/dm_edit.h"
 #include "controls/report_ctrl.h"
 #include "dialogs/about_dlg.h"
+#include "dialogs/abrechnungen_dlg.h"
 #include "dialogs/abrechnungs_import.h"
 #include "dialogs/datei_annahme.h"
 #include "dialogs/fenster_menue.h"
@@ -653,6 +654,8 @@ void CAmazonDlg::OnAbrechnungEinlesen() {
 }
 
 bool CAmazonDlg::AbrechnungEinlesen(const QStringList& pfade) {
+    if (CAbrechnungenDlg::SindMehrere(pfade))
+        return AbrechnungenZeigen(pfade);
     // The revenue account is read as the single-sale dialog reads it: a change counts at once.
     CImportKonten konten =
         CImportKontenVorgabe::Aus(m_einstellungen, ReadDefaultAccount(m_strSettingsPath));
@@ -669,6 +672,21 @@ bool CAmazonDlg::AbrechnungEinlesen(const QStringList& pfade) {
         UpdateButtons();
     }
     return true;
+}
+
+// Many settlements at once go to their list; one chosen there comes back
+// here alone, read in as today.
+bool CAmazonDlg::AbrechnungenZeigen(const QStringList& pfade) {
+    QStringList belegkreise;
+    for (int i = 0; i < m_comboBelegkreis->count(); ++i)
+        if (!m_comboBelegkreis->itemText(i).trimmed().isEmpty())
+            belegkreise << m_comboBelegkreis->itemText(i);
+    CAbrechnungenDlg liste(m_dispDocument, m_dispBooking, m_abrechnungsBuchung, m_buchungsAbsichten,
+                           m_strSettingsPath, belegkreise, this);
+    liste.Einlesen(pfade);
+    if (liste.exec() != QDialog::Accepted || liste.Gewaehlt().isEmpty())
+        return false;
+    return AbrechnungEinlesen(liste.Gewaehlt());
 }
 
 void CAmazonDlg::UebernehmeAbrechnung(const CAbrechnungsUebernahme& uebernahme) {

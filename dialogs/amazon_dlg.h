@@ -142,6 +142,8 @@ public:
     // input is reported and changes nothing. True when imported.
     bool AbrechnungEinlesen(const QStringList& pfade);
     bool AbrechnungEinlesen(const QString& path) { return AbrechnungEinlesen(QStringList{path}); }
+    // More than one settlement (or a folder): the list "Abrechnungen".
+    bool AbrechnungenZeigen(const QStringList& pfade);
     // The files to import once the dialog is up (the command line's).
     void SetStartAbrechnung(const QStringList& pfade) { m_strStartAbrechnung = pfade; }
     void SetStartAbrechnung(const QString& path) { SetStartAbrechnung(QStringList{path}); }

@@ -71,6 +71,10 @@ QString FrageImStapel(const CBuchungsAbsicht& a) {
 
 } // namespace
 
+QString CPlanEinsteller::FrageBeiOffenerAbsicht(const CBuchungsAbsicht& absicht) {
+    return FrageErneutBuchen(absicht);
+}
+
 CPlanEinsteller::CPlanEinsteller(HostDocument& document, HostBookingInterface& booking,
                                  CRueckfragen& fragen, CBuchungsAbsichten* absichten)
     : m_fragen(fragen), m_buchung(document, booking, fragen), m_pAbsichten(absichten) {

@@ -45,6 +45,11 @@ public:
     Ergebnis Einstellen(const CBuchungsplan& plan, const SplitBookingInput& input,
                         CBuchungsRegister* register_, const std::function<void()>& gebucht = {});
 
+    // The question before a part whose intent is still open is posted again
+    // (its default answer, "Nein", posts nothing): for callers that must
+    // name it without asking it.
+    static QString FrageBeiOffenerAbsicht(const CBuchungsAbsicht& absicht);
+
     // A posting that was not confirmed: the next one asks before it posts.
     bool Ungewiss() const { return m_buchung.Ungewiss(); }
     void SetUngewiss(bool ungewiss) { m_buchung.SetUngewiss(ungewiss); }

@@ -52,6 +52,12 @@ public:
     // already, by their number (from 1).
     QList<int> GebuchteTeile(const QString& abrechnungsId, int teile) override;
 
+    // Every posting of the settlement the register holds, in the order
+    // they were entered.
+    QList<CGebuchteAbrechnung> Buchungen(const QString& abrechnungsId) {
+        return Register().Alle(abrechnungsId);
+    }
+
     // Lines of the register that cannot be read (set aside, the rest
     // counts), or a register that cannot be read at all, reported once per
     // run: the message to show now, or empty when there is nothing (new).
