@@ -111,6 +111,14 @@ CAbrechnungsUmrechnung::Ergebnis CAbrechnungsUmrechnung::Umrechnen(CAbrechnung& 
     return ergebnis;
 }
 
+void CAbrechnungsUmrechnung::BetraegeTauschen(CAbrechnung& a) {
+    if (!a.IstUmgerechnet())
+        return;
+    for (std::size_t i = 0; i < a.m_arrZeilen.size(); ++i)
+        std::swap(a.m_arrZeilen[i].m_nBetragCent, a.m_arrOriginalCent[i]);
+    std::swap(a.m_nGesamtbetragCent, a.m_nGesamtbetragOriginalCent);
+}
+
 QString CAbrechnungsUmrechnung::FehlenderKursMeldung(const QString& abrechnungsId,
                                                      const QString& waehrung,
                                                      const QList<int>& monate) {

@@ -28,6 +28,12 @@ public:
     // the message names the currency and each month without one.
     static Ergebnis Umrechnen(CAbrechnung& abrechnung, const CKurse& kurse);
 
+    // Swaps each row's euros with its original amount, and the payout's: a
+    // second call swaps them back. Lets the mapping make the sales of the
+    // original amounts (the twin CFremdwaehrungsPlan needs) without a copy.
+    // Nothing for a settlement that was not converted.
+    static void BetraegeTauschen(CAbrechnung& abrechnung);
+
     // "Für die Abrechnung 123 in GBP fehlt der Monatskurs für 03/2026. …"
     static QString FehlenderKursMeldung(const QString& abrechnungsId, const QString& waehrung,
                                         const QList<int>& monate);
