@@ -11,6 +11,9 @@
 //                       six texts into the report list directly (target 1.5);
 //   fill_growth         the fill's cost per row at 12,000 orders against that
 //                       at 1,500: nothing may grow with the square (target 1.5);
+//   read_and_map_gbp    the same report in pounds, read, converted at two
+//                       monthly rates and mapped, against the report in euros
+//                       read and mapped (target 1.1);
 //   keystroke_1004      one keystroke in field 1004 with that list loaded,
 //                       against the keystroke baseline of bench_amazon_dlg (the
 //                       fees of the records computed and their three texts
@@ -26,6 +29,7 @@
 #include "sales/entwurf.h"
 #include "sales/sale_numbering.h"
 #include "settlement/abrechnungs_leser.h"
+#include "settlement/abrechnungs_umrechnung.h"
 #include "settlement/abrechnungs_zuordnung.h"
 #include "support/private_bus.h"
 #include "support/scripted_presenter.h"
@@ -96,9 +100,21 @@ const CImportKonten kKonten{QStringLiteral("8400"), QStringLiteral("8400"), QStr
 
 // --- Reading and mapping ------------------------------------------------------
 
+// The big report from Amazon.co.uk: pounds, the British form (2026-12-16,
+// 54.20), and its rows across a month end, half of them in each month.
+testreport::Report BigGbpReport(int orders) {
+    testreport::Report report = BigReport(orders);
+    report.currency = QStringLiteral("GBP");
+    report.style = testreport::Style::US;
+    for (std::size_t i = 0; i < report.rows.size(); ++i)
+        report.rows[i].posted =
+            i < report.rows.size() / 2 ? QDate(2026, 11, 30) : QDate(2026, 12, 1);
+    return report;
+}
+
 struct ReportFile {
-    ReportFile() {
-        const QByteArray bytes = BigReport(kOrders).Utf8();
+    explicit ReportFile(bool pfund = false) {
+        const QByteArray bytes = (pfund ? BigGbpReport(kOrders) : BigReport(kOrders)).Utf8();
         path = env.root() + QStringLiteral("/abrechnung.txt");
         WriteFileBytes(path, bytes);
         rows = bytes.count('\n') - 1;
@@ -139,6 +155,32 @@ ReportFile& File() {
     return file;
 }
 
+ReportFile& GbpFile() {
+    static ReportFile file(true);
+    return file;
+}
+
+const CKurse& GbpKurse() {
+    static const CKurse kurse = [] {
+        CKurse k;
+        k.MonatskursSetzen(QStringLiteral("GBP"), 202611, *CKurs::AusText(u"0,8712", u','));
+        k.MonatskursSetzen(QStringLiteral("GBP"), 202612, *CKurs::AusText(u"0,8655", u','));
+        return k;
+    }();
+    return kurse;
+}
+
+// Read, converted to euros at the monthly rates, mapped.
+qsizetype ReadConvertAndMap(const QString& path) {
+    CAbrechnungsLeser::Ergebnis read = CAbrechnungsLeser::Lesen(ReadAll(path));
+    if (!read.m_bGelesen ||
+        !CAbrechnungsUmrechnung::Umrechnen(read.m_abrechnung, GbpKurse()).m_bUmgerechnet) {
+        std::fprintf(stderr, "%s\n", qPrintable(read.m_strFehler));
+        std::exit(1);
+    }
+    return CAbrechnungsZuordnung::Verkaeufe(read.m_abrechnung, kKonten).size();
+}
+
 std::map<std::string, std::pair<double, double>> g_ratios; // name -> ratio, target
 
 void BM_SplitOnly(benchmark::State& state) {
@@ -160,6 +202,19 @@ void BM_ReadAndMap(benchmark::State& state) {
     g_ratios["read_and_map"] = {ratio, 1.8};
 }
 BENCHMARK(BM_ReadAndMap)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndMapGbp(benchmark::State& state) {
+    qsizetype sales = 0;
+    for (auto _ : state)
+        sales = ReadConvertAndMap(GbpFile().path);
+    state.counters["sales"] = static_cast<double>(sales);
+    const double ratio = InterleavedRatio(
+        9, [] { benchmark::DoNotOptimize(ReadConvertAndMap(GbpFile().path)); },
+        [] { benchmark::DoNotOptimize(ReadAndMap(File().path)); });
+    state.counters["x_eur"] = ratio;
+    g_ratios["read_and_map_gbp"] = {ratio, 1.1};
+}
+BENCHMARK(BM_ReadAndMapGbp)->Unit(benchmark::kMillisecond);
 
 // --- The main dialog -------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "settlement/abrechnungs_leser.h"
+#include "settlement/abrechnungs_umrechnung.h"
 #include "settlement/differenz_zeile.h"
 #include "settlement/import_dateien.h"
 #include "settlement/import_hinweise.h"
@@ -22,6 +23,24 @@ void MeldeFehler(const QString& path, const QString& art, const QString& reason)
 const QString kAbrechnung = QStringLiteral("Amazon-Abrechnung");
 const QString kUStBericht = QStringLiteral("Umsatzsteuer-Transaktionsbericht");
 
+// A settlement in another currency enters the list in euros only: without a
+// rate for each of its months it is not taken over, since its amounts would
+// otherwise stand in the list as if they were euros.
+bool InEuroUmrechnen(const QString& path, CAbrechnung& abrechnung) {
+    if (abrechnung.IstInEuro())
+        return true;
+    CKurse kurse;
+    const QString kursFehler = kurse.Laden(CKurse::StandardOrdner());
+    const CAbrechnungsUmrechnung::Ergebnis umgerechnet =
+        CAbrechnungsUmrechnung::Umrechnen(abrechnung, kurse);
+    if (umgerechnet.m_bUmgerechnet)
+        return true;
+    MeldeFehler(path, kAbrechnung,
+                kursFehler.isEmpty() ? umgerechnet.m_strFehler
+                                     : umgerechnet.m_strFehler + u'\n' + kursFehler);
+    return false;
+}
+
 std::optional<CUStBericht> LiesUStBericht(const QString& path) {
     CUStBerichtLeser::Ergebnis gelesen = CUStBerichtLeser::LesenDatei(path);
     if (!gelesen.m_bGelesen) {
@@ -40,12 +59,13 @@ std::optional<CAbrechnungsUebernahme> CAbrechnungsImport::Vorbereiten(const QStr
         platform::MessageBox(dateien.m_strFehler + QStringLiteral("\n\nEs wurde nichts geändert."));
         return std::nullopt;
     }
-    const CAbrechnungsLeser::Ergebnis gelesen =
-        CAbrechnungsLeser::LesenDatei(dateien.m_strAbrechnung);
+    CAbrechnungsLeser::Ergebnis gelesen = CAbrechnungsLeser::LesenDatei(dateien.m_strAbrechnung);
     if (!gelesen.m_bGelesen) {
         MeldeFehler(dateien.m_strAbrechnung, kAbrechnung, gelesen.m_strFehler);
         return std::nullopt;
     }
+    if (!InEuroUmrechnen(dateien.m_strAbrechnung, gelesen.m_abrechnung))
+        return std::nullopt;
     std::optional<CUStBericht> bericht;
     if (!dateien.m_strUStBericht.isEmpty() && !(bericht = LiesUStBericht(dateien.m_strUStBericht)))
         return std::nullopt;

@@ -27,6 +27,14 @@ bool ReadHeader(const BookingTextReader::Fields& header, BatchBooking& booking) 
     return true;
 }
 
+// Fields 15-17 as stored; the book's currency is not known here, and the
+// text was checked when it was stored.
+LineForeign StoredForeign(const BookingTextReader::Fields& line) {
+    return ParseLineForeign(line.value(kOriginalAmountField), line.value(kOriginalCurrencyField),
+                            line.value(kRateField), line.value(kCurrencyField))
+        .value_or(LineForeign{});
+}
+
 } // namespace
 
 std::optional<BatchBooking> ReadBatchBooking(qint64 id, const QString& text) {
@@ -48,8 +56,8 @@ std::optional<BatchBooking> ReadBatchBooking(qint64 id, const QString& text) {
         // Texts stored before the tax fields were checked read as lines without tax.
         const auto tax = ParseLineTax(line[kTaxRateField], line[kCountryField], line[kSchemeField],
                                       line.value(kBuyerVatIdField), line.value(kOriginField));
-        booking.lines.append(
-            {*account, *amount, line[kTextField].toString(), tax.value_or(LineTax{})});
+        booking.lines.append({*account, *amount, line[kTextField].toString(),
+                              tax.value_or(LineTax{}), StoredForeign(line)});
     }
     return booking;
 }
@@ -69,7 +77,7 @@ BatchBooking BatchBookingOf(qint64 id, const CheckedBooking& checked, const QStr
     booking.lines.reserve(checked.lines.size() - 1);
     for (qsizetype i = 1; i < checked.lines.size(); ++i) {
         const CheckedLine& line = checked.lines.at(i);
-        booking.lines.append({line.account, line.amountCents, line.text, line.tax});
+        booking.lines.append({line.account, line.amountCents, line.text, line.tax, line.foreign});
     }
     return booking;
 }
@@ -79,8 +87,7 @@ std::optional<BatchBooking> ReadBatchHeader(qint64 id, QStringView headerLine) {
     BookingTextReader::Fields header;
     BatchBooking booking;
     booking.id = id;
-    if (!reader.NextLine(header) ||
-        (header.size() != kBookingFieldCount && header.size() != kLongestBookingLine) ||
+    if (!reader.NextLine(header) || !IsBookingLineFieldCount(header.size()) ||
         !ReadHeader(header, booking))
         return std::nullopt;
     return booking;

@@ -6,6 +6,7 @@
 
 #include "booking_check.h"
 #include "booking_text.h"
+#include "foreign_amount.h"
 
 #include <optional>
 
@@ -16,7 +17,8 @@ struct BatchLine {
     qint32 account = 0;
     qint64 amountCents = 0; // as posted: revenue positive, fees negative
     QString text;
-    LineTax tax; // an OSS line's rate and country
+    LineTax tax;              // an OSS line's rate and country
+    LineForeign foreign = {}; // fields 15-17 of a line converted from another currency
 };
 
 // A booking of the batch, read back from the text it was stored with. The

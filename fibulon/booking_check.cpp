@@ -3,6 +3,7 @@
 #include "booking_text.h"
 #include "booking_text_reader.h"
 #include "error_numbers.h"
+#include "foreign_amount.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +12,8 @@
 namespace fibulon {
 namespace {
 
-// A line's fields; fields 13 and 14 empty on a line of twelve.
-using Line = std::array<QStringView, kLongestBookingLine>;
+// A line's fields; those a shorter line does not have are empty.
+using Line = std::array<QStringView, kForeignLineFieldCount>;
 
 Line LineOf(const BookingTextReader::Fields& fields) {
     Line line;
@@ -65,6 +66,19 @@ std::optional<LineTax> TaxFieldsFit(const Books& books, const Line& line, bool h
     return tax;
 }
 
+// Fields 15-17: none on the header; on a split line none, or an original
+// amount whose conversion at the line's rate is the line's amount to the cent.
+std::optional<LineForeign> ForeignFieldsFit(const Books& books, const Line& line, bool header,
+                                            qint64 cents) {
+    auto foreign = ParseLineForeign(line[kOriginalAmountField], line[kOriginalCurrencyField],
+                                    line[kRateField], books.Currency());
+    if (!foreign || (header && foreign->IsSet()))
+        return std::nullopt;
+    if (foreign->IsSet() && ConvertedCents(*foreign) != cents)
+        return std::nullopt;
+    return foreign;
+}
+
 } // namespace
 
 QString DocumentCircleKey(QStringView name) {
@@ -113,6 +127,12 @@ BookingCheck CheckBookingText(const Books& books, const QString& text) {
             return check;
         }
         checked.tax = *tax;
+        const auto foreign = ForeignFieldsFit(books, line, first, *cents);
+        if (!foreign) {
+            check.errorNumber = kErrorTax;
+            return check;
+        }
+        checked.foreign = *foreign;
         if (!first && __builtin_add_overflow(otherLinesCents, *cents, &otherLinesCents)) {
             check.errorNumber = kErrorAmount;
             return check;

@@ -2,6 +2,7 @@
 
 #include "booking_text.h"
 #include "books.h"
+#include "foreign_amount.h"
 
 #include <QDate>
 
@@ -15,7 +16,8 @@ struct CheckedLine {
     qint32 account = 0;
     qint64 amountCents = 0;
     QString text;
-    LineTax tax; // an OSS line's rate and country
+    LineTax tax;              // an OSS line's rate and country
+    LineForeign foreign = {}; // fields 15-17 of a line converted from another currency
 };
 
 // A booking text that passed every check, in the form the batch stores.

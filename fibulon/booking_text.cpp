@@ -1,6 +1,7 @@
 #include "booking_text.h"
 
 #include "booking_text_reader.h"
+#include "foreign_amount.h"
 
 #include <limits>
 
@@ -35,7 +36,7 @@ bool IsWellFormedBookingText(QStringView text) {
     while (reader.NextLine(fields)) {
         // Thirteen fields would be a line that lost one: a ';' too many or
         // too few is an error of the format, not a field.
-        if (fields.size() != kBookingFieldCount && fields.size() != kLongestBookingLine)
+        if (!IsBookingLineFieldCount(fields.size()))
             return false;
         ++lines;
     }

@@ -17,7 +17,7 @@ namespace fibulon {
 class BookingTextReader {
 public:
     // Room for the fields of a booking line without a heap allocation.
-    using Fields = QVarLengthArray<QStringView, 14>;
+    using Fields = QVarLengthArray<QStringView, 17>;
 
     // text must outlive the reader and the views it hands out.
     explicit BookingTextReader(QStringView text);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -72,6 +73,20 @@ QString Posting(const QString& account, qint64 cents, const QString& currency, c
     if (!tags.isEmpty())
         line += QStringLiteral("        ; ") + tags + u'\n';
     return line;
+}
+
+// A line converted from another currency, as its original amount at the
+// euros it booked: "    8400  -100,00 GBP @@ 117,52 EUR  ; text". hledger and
+// ledger balance the transaction by the cost; the rate travels as a tag.
+QString PostingWithCost(const QString& account, const BatchLine& line, const QString& symbol) {
+    QString text = QLatin1String("    ") + account + QLatin1String("  ") +
+                   Amount(-line.foreign.originalCents, CommoditySymbol(line.foreign.currency)) +
+                   QLatin1String(" @@ ") + Amount(std::abs(line.amountCents), symbol);
+    if (!line.text.isEmpty())
+        text += QStringLiteral("  ; ") + EscapeJournalText(line.text, JournalPlace::Comment);
+    text += u'\n';
+    text += QStringLiteral("        ; kurs: ") + line.foreign.RateTextWithPoint() + u'\n';
+    return text;
 }
 
 // "steuersatz:19" and for OSS ", land:FR". The rate's decimal mark is a
@@ -268,7 +283,12 @@ QString TransactionText(const BatchBooking& booking, const QString& currency,
                                                   line.tax, -line.amountCents)
                                      : TaxSplit{-line.amountCents, {}, 0, {}};
         const QString tags = split.taxes.isEmpty() ? QString() : TaxTags(split);
-        postings += Posting(accountName(line.account), split.netCents, symbol, line.text, tags);
+        // A line split into net and VAT keeps its euros: its original is
+        // the whole line's, not the net's.
+        postings +=
+            line.foreign.IsSet() && split.taxes.isEmpty()
+                ? PostingWithCost(accountName(line.account), line, symbol)
+                : Posting(accountName(line.account), split.netCents, symbol, line.text, tags);
         ++postingCount;
         for (const TaxPosting& tax : split.taxes) {
             postings += Posting(accountName(tax.account), tax.cents, symbol, QString(), tags);
@@ -293,6 +313,14 @@ std::optional<qint64> PostingCents(QByteArrayView line) {
     if (gap < 0)
         return std::nullopt;
     const QString amount = text.mid(gap).trimmed().section(u' ', 0, 0);
+    // "-100,00 GBP @@ 117,52 EUR": what balances is the cost, signed as the amount.
+    const qsizetype cost = text.indexOf(QStringLiteral(" @@ "), gap);
+    if (cost >= 0) {
+        const auto cents = ParseAmountCents(text.mid(cost + 4).trimmed().section(u' ', 0, 0));
+        if (!cents)
+            return std::nullopt;
+        return amount.startsWith(u'-') ? -*cents : *cents;
+    }
     return ParseAmountCents(amount);
 }
 

@@ -113,7 +113,12 @@ void CheckAccepted(const QString& text, const fibulon::BookingCheck& check,
     qint64 others = 0;
     for (qsizetype i = 0; i < lines->size(); ++i) {
         const QStringList& line = lines->at(i);
-        FUZZ_CHECK(line.size() == 12 || line.size() == 14, details);
+        FUZZ_CHECK(line.size() == 12 || line.size() == 14 || line.size() == 17, details);
+        // A converted line books its original at its rate, to the cent.
+        if (check.booking.lines[i].foreign.IsSet())
+            FUZZ_CHECK(fibulon::ConvertedCents(check.booking.lines[i].foreign) ==
+                           check.booking.lines[i].amountCents,
+                       details);
         const auto cents = fibulon::ParseAmountCents(line[5]);
         FUZZ_CHECK(cents && *cents == check.booking.lines[i].amountCents, details);
         FUZZ_CHECK(TheBooks().FindAccount(check.booking.lines[i].account) != nullptr, details);
@@ -169,8 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The check refuses the format exactly when the split shows it broken.
     const bool wellFormed =
         lines && lines->size() >= 2 &&
-        std::all_of(lines->cbegin(), lines->cend(),
-                    [](const QStringList& line) { return line.size() >= 12 && line.size() <= 14; });
+        std::all_of(lines->cbegin(), lines->cend(), [](const QStringList& line) {
+            return (line.size() >= 12 && line.size() <= 14) || line.size() == 17;
+        });
     FUZZ_CHECK((check.errorNumber == fibulon::kErrorFormat) == !wellFormed,
                fuzz::Shown(text) + QStringLiteral(": error %1").arg(check.errorNumber));
     if (check.errorNumber == fibulon::kOk) {

@@ -12,6 +12,22 @@ QString DateField(const QDate& date) {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// Fields 15-17 of a converted line: the original amount, its currency and
+// the rate; fields 13 and 14 stand before them, empty on a line that is no
+// OSS line. A euro line gets none of them.
+void AppendOriginalFields(QString& out, const CPlanZeile& zeile) {
+    if (!zeile.IstUmgerechnet())
+        return;
+    if (!zeile.IstOss())
+        out += QLatin1String(";\"\";\"\"");
+    out += u';';
+    zeile.m_originalBetrag.AnhaengenAn(out);
+    out += u';';
+    CBookingText::AppendQuoted(out, zeile.m_strOriginalWaehrung);
+    out += u';';
+    out += zeile.m_kurs.Text();
+}
+
 // The twelve fields of a split or fee line, added to the text in place: a
 // payout of a thousand sales has as many lines.
 void AppendSplitLine(QString& out, const CPlanZeile& zeile) {
@@ -38,6 +54,7 @@ void AppendSplitLine(QString& out, const CPlanZeile& zeile) {
         CBookingText::AppendQuoted(out, zeile.m_strUStUrsprung.isEmpty() ? kDeutschland
                                                                          : zeile.m_strUStUrsprung);
     }
+    AppendOriginalFields(out, zeile);
 }
 
 QString HeaderLine(const CPlanBuchung& b) {

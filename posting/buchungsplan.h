@@ -1,6 +1,7 @@
 #pragma once
 
 #include "money/cent_betrag.h"
+#include "money/kurs.h"
 
 #include <QDate>
 #include <QList>
@@ -39,7 +40,15 @@ struct CPlanZeile {
     // sale's fees, its treatment) to the lines without grouping again.
     qsizetype m_nLetzterVerkauf = -1;
 
+    // Fields 15-17 of a line converted from another currency: the amount as
+    // the settlement wrote it, its currency ("GBP") and the rate used (one
+    // euro in that currency). No currency: a euro line, printed without them.
+    CCentBetrag m_originalBetrag;
+    QString m_strOriginalWaehrung;
+    CKurs m_kurs;
+
     bool IstOss() const { return !m_strUStLand.isEmpty(); }
+    bool IstUmgerechnet() const { return !m_strOriginalWaehrung.isEmpty(); }
     bool operator==(const CPlanZeile&) const = default;
 };
 

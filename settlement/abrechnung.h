@@ -1,5 +1,7 @@
 #pragma once
 
+#include "money/kurs.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -51,6 +53,15 @@ struct CAbrechnung {
     QString m_strWaehrung;          // currency
     CZahlenstil m_nStil = CZahlenstil::Europaeisch;
     std::vector<CAbrechnungsZeile> m_arrZeilen;
+
+    // A settlement in another currency, once CAbrechnungsUmrechnung has
+    // turned its amounts into euros: each row's amount and the payout as the
+    // report wrote them (by row; empty for euros), and the rate of each month.
+    std::vector<qint64> m_arrOriginalCent;
+    qint64 m_nGesamtbetragOriginalCent = 0;
+    std::vector<std::pair<int, CKurs>> m_arrKurse; // month (yyyy * 100 + month), rate
+    bool IstInEuro() const { return m_strWaehrung == u"EUR"; }
+    bool IstUmgerechnet() const { return !m_arrOriginalCent.empty(); }
 
     // The sum of every row's amount; equals the payout in a complete report.
     qint64 SummeDerZeilen() const;

@@ -189,9 +189,43 @@ bool ZeileZerlegen(QStringView line, const zellen::Spaltenplan& plan, Tabulatore
     return !leer;
 }
 
-// Every row names its currency; the exact spelling is tried before Qt folds the case.
-bool IstEuro(QStringView currency) {
-    return currency == u"EUR" || currency.compare(u"EUR", Qt::CaseInsensitive) == 0;
+// An ISO 4217 code, as Amazon writes them (EUR, GBP, PLN, SEK); any case.
+bool IstWaehrungscode(QStringView currency) {
+    if (currency.size() != 3)
+        return false;
+    for (const QChar c : currency)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    return true;
+}
+
+// Every row names its currency, the summary's; the exact spelling is tried
+// before Qt folds the case.
+bool GleicheWaehrung(QStringView currency, const QString& summary) {
+    return currency == summary || currency.compare(summary, Qt::CaseInsensitive) == 0;
+}
+
+// The summary's currency, upper case; a message when it is no currency code.
+std::optional<QString> WaehrungsFehler(QStringView currency, int summaryLine) {
+    if (currency.isEmpty())
+        return QStringLiteral("In der Zusammenfassung der Abrechnung (Zeile %1) fehlt "
+                              "die Währung ('currency').")
+            .arg(summaryLine);
+    if (!IstWaehrungscode(currency))
+        return QStringLiteral("Die Abrechnung nennt als Währung '%1' (Zeile %2). Saldino "
+                              "erwartet einen Währungscode aus drei Buchstaben wie EUR, GBP, "
+                              "PLN oder SEK.")
+            .arg(Gekuerzt(currency), QString::number(summaryLine));
+    return std::nullopt;
+}
+
+// A row in another currency than the summary: two reports in one file, or
+// one Saldino cannot book as a whole.
+QString GemischteWaehrungen(int zeile, QStringView currency, const QString& summary) {
+    return QStringLiteral("Zeile %1 der Abrechnung lautet auf die Währung '%2', die Abrechnung "
+                          "auf '%3'. Eine Abrechnung in mehreren Währungen kann Saldino nicht "
+                          "einlesen.")
+        .arg(QString::number(zeile), Gekuerzt(currency), summary);
 }
 
 QString BetragFehler(const zellen::Betrag& betrag, QStringView text, int zeile,
@@ -445,17 +479,9 @@ Fehlermeldung ZusammenfassungLesen(Lesevorgang& l) {
         return QStringLiteral("In der Zusammenfassung der Abrechnung (Zeile %1) fehlt die "
                               "Abrechnungsnummer ('settlement-id').")
             .arg(l.summaryLine);
-    a.m_strWaehrung = l.Zelle(kWaehrung).toString();
-    if (!IstEuro(a.m_strWaehrung)) {
-        if (a.m_strWaehrung.isEmpty())
-            return QStringLiteral("In der Zusammenfassung der Abrechnung (Zeile %1) fehlt "
-                                  "die Währung ('currency'). Gebucht wird in EUR.")
-                .arg(l.summaryLine);
-        return QStringLiteral("Die Abrechnung lautet auf die Währung '%1'. Gebucht wird "
-                              "in EUR; Abrechnungen in anderen Währungen kann Saldino nicht "
-                              "einlesen.")
-            .arg(Gekuerzt(a.m_strWaehrung));
-    }
+    if (std::optional<QString> fehler = WaehrungsFehler(l.Zelle(kWaehrung), l.summaryLine))
+        return fehler;
+    a.m_strWaehrung = l.Zelle(kWaehrung).toString().toUpper();
     l.totalText = l.Zelle(kGesamtbetrag);
     for (Spalte s : {kEinzahlung, kBeginn, kEnde}) {
         const QStringView date = l.Zelle(s);
@@ -491,11 +517,8 @@ Fehlermeldung ZeilenLesen(Lesevorgang& l) {
                                   "Abrechnungen? Bitte jede Abrechnung als eigene Datei einlesen.")
                 .arg(l.number);
         const QStringView currency = l.Zelle(kWaehrung);
-        if (!currency.isEmpty() && !IstEuro(currency))
-            return QStringLiteral("Zeile %1 der Abrechnung lautet auf die Währung '%2'. "
-                                  "Gebucht wird in EUR; Abrechnungen in anderen Währungen "
-                                  "kann Saldino nicht einlesen.")
-                .arg(QString::number(l.number), Gekuerzt(currency));
+        if (!currency.isEmpty() && !GleicheWaehrung(currency, l.a.m_strWaehrung))
+            return GemischteWaehrungen(l.number, currency, l.a.m_strWaehrung);
         ZeileAufnehmen(l, l.number);
     }
     if (l.a.m_arrZeilen.empty())

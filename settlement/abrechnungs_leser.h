@@ -22,10 +22,11 @@
 //      lines end in LF or CRLF;
 //   2. header: the column names on the first line that is not empty, found
 //      by name, so that extra columns and missing optional ones do not matter;
-//   3. summary: the first row after them (settlement-id, currency EUR,
-//      payout, deposit date, and the style its dates show);
+//   3. summary: the first row after them (settlement-id, currency as an
+//      ISO code, payout, deposit date, and the style its dates show);
 //   4. rows: every further row that is not empty, with its line number, in
-//      EUR;
+//      the summary's currency (CAbrechnungsUmrechnung turns another
+//      currency into euros afterwards);
 //   5. number style (EU: 16.12.2026 and 54,20; US: 2026-12-16 and 54.20):
 //      decided once, from the summary's dates, else from the first amount
 //      that shows its decimal separator; every cell is then read in that

@@ -316,7 +316,9 @@ TEST_F(AbrechnungImport, BadFilesChangeNothing) {
     QDir().mkpath(env.root() + QStringLiteral("/ordner.txt"));
     const Case cases[] = {
         {"missing column", WriteReport(noAmountType.Utf8(), "a.txt"), {"'a.txt'", "'amount-type'"}},
-        {"currency", WriteReport(dollars.Utf8(), "b.txt"), {"'b.txt'", "'USD'"}},
+        {"currency without a monthly rate",
+         WriteReport(dollars.Utf8(), "b.txt"),
+         {"'b.txt'", "USD", "03/2010", "Kurse…"}},
         {"amount", WriteReport(badAmount.Utf8(), "c.txt"), {"'c.txt'", "'1O,00'", "Zeile 7"}},
         {"no report", WriteReport("Hallo\n", "d.csv"), {"'d.csv'", "keine Amazon-Abrechnung"}},
         {"no file", env.root() + QStringLiteral("/fehlt.txt"), {"'fehlt.txt'", "existiert nicht"}},

@@ -161,7 +161,19 @@ TEST(AbrechnungsLeser, BadInputNamesTheProblem) {
          QByteArray(testreport::Columns().join(u'\t').toUtf8() + "\n"),
          {"keine Zeilen"}},
         {"summary only", with([](Report& r) { r.rows.clear(); }), {"keine Zeilen mit Beträgen"}},
-        {"currency", with([](Report& r) { r.currency = QStringLiteral("GBP"); }), {"'GBP'", "EUR"}},
+        {"currency that is no ISO code",
+         with([](Report& r) { r.currency = QStringLiteral("Pfund"); }),
+         {"'Pfund'", "Zeile 2", "GBP"}},
+        {"rows in two currencies",
+         [] {
+             const Report r = SmallReport();
+             return r.Utf8() + r.Line({{"settlement-id", r.settlementId},
+                                       {"currency", QStringLiteral("PLN")},
+                                       {"transaction-type", QStringLiteral("Order")},
+                                       {"amount", QStringLiteral("1,00")}})
+                                   .toUtf8();
+         }(),
+         {"Zeile 10", "'PLN'", "'EUR'", "mehreren Währungen"}},
         {"no currency", with([](Report& r) { r.currency.clear(); }), {"Zeile 2", "currency"}},
         {"no settlement-id",
          with([](Report& r) { r.settlementId.clear(); }),

@@ -1071,3 +1071,107 @@ TEST(FibulonDemoBooks, HoldEveryAccountOfTheContractWithItsTaxKind) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Lines converted from another currency (fields 15-17)
+
+namespace {
+
+// Fields 13-17 of a line converted from pounds: no VAT id, no origin, then
+// the original amount, its currency and the rate.
+QString Pfund(const char* original, const char* rate = "0,8500") {
+    return QStringLiteral(";\"\";\"\";%1;\"GBP\";%2")
+        .arg(QLatin1String(original), QLatin1String(rate));
+}
+
+// A payout from Amazon.co.uk: a sale not taxable in Germany and Amazon's
+// fees in pounds at 0,85, and the difference to the euros the bank credited
+// on the exchange-difference expense account.
+Booking PfundAuszahlung() {
+    return {QStringLiteral("15.03.2010"),
+            QStringLiteral("100,00"),
+            {{8338, QStringLiteral("117,65"), QStringLiteral("Bestellung 203-1"),
+              QStringLiteral("0;\"\";\"\""), Pfund("100,00")},
+             {3100, QStringLiteral("-11,76"), QStringLiteral("Gebühren"),
+              QStringLiteral("0;\"\";\"\""), Pfund("-10,00")},
+             {2150, QStringLiteral("-5,89"), QStringLiteral("Kursdifferenz Amazon-Abrechnung 1")}},
+            QStringLiteral("Amazon-Abrechnung 1")};
+}
+
+QString MitKursdifferenzkonten(QString books) {
+    return books.replace(QStringLiteral("\n3100="),
+                         QStringLiteral("\n2150=Aufwendungen aus der Währungsumrechnung;1;0;0;0;;"
+                                        "\n2660=Erträge aus der Währungsumrechnung;1;0;0;0;;"
+                                        "\n3100="));
+}
+
+} // namespace
+
+// The journal books the pounds at their cost in euros: hledger and ledger
+// both balance it, and at cost the accounts hold the booked euros.
+TEST_F(TaxBooks, ConvertedLinesAreJournalledAtTheirCostAndBalanceInHledgerAndLedger) {
+    ASSERT_TRUE(m_bus.KillHost());
+    ASSERT_NO_FATAL_FAILURE(StartWith(MitKursdifferenzkonten(DemoBooks())));
+    ASSERT_EQ(m_booking.PostBookingText(PfundAuszahlung().Text()), 0);
+    QFile journal(m_journal);
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(journal.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("-100,00 GBP @@ 117,65 EUR"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("10,00 GBP @@ 11,76 EUR"))) << text.toStdString();
+
+    const ToolRun check = RunTool(QStringLiteral("hledger"),
+                                  {QStringLiteral("-f"), m_journal, QStringLiteral("check")});
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+    const QMap<QString, qint64> amKurs = Balances({QStringLiteral("-B")});
+    EXPECT_EQ(amKurs.value(QStringLiteral("8338")), -11765);
+    EXPECT_EQ(amKurs.value(QStringLiteral("3100")), 1176);
+    EXPECT_EQ(amKurs.value(QStringLiteral("2150")), 589);
+    EXPECT_EQ(amKurs.value(QStringLiteral("1200")), 10000);
+
+    const ToolRun ledger =
+        RunTool(QStringLiteral("ledger"),
+                {QStringLiteral("--decimal-comma"), QStringLiteral("-f"), m_journal,
+                 QStringLiteral("bal"), QStringLiteral("-B"), QStringLiteral("^8338")});
+    EXPECT_EQ(ledger.exitCode, 0) << ledger.err.toStdString();
+    EXPECT_TRUE(ledger.out.contains(QStringLiteral("-117,65 EUR"))) << ledger.out.toStdString();
+}
+
+// Error 11 guards fields 15-17: a line whose euros are not its original at
+// its rate (rounded half away from zero), a rate of 0, a currency that is
+// the books' own or no ISO code, and an original on the header.
+TEST_F(TaxBooks, ConvertedLineThatDoesNotAddUpIsRefusedWithError11) {
+    ASSERT_TRUE(m_bus.KillHost());
+    ASSERT_NO_FATAL_FAILURE(StartWith(MitKursdifferenzkonten(DemoBooks())));
+    struct Case {
+        const char* name;
+        const char* euro;
+        QString tail;
+        qint16 error;
+    } const cases[] = {
+        {"rounded the other way", "117,64", Pfund("100,00"), 11},
+        {"a half rounded toward zero", "0,02", Pfund("0,02", "0,8"), 11},
+        {"a half away from zero", "0,03", Pfund("0,02", "0,8"), 0},
+        {"sign", "-117,65", Pfund("100,00"), 11},
+        {"rate 0", "117,65", Pfund("100,00", "0,0000"), 11},
+        {"rate with a point", "117,65", Pfund("100,00", "0.8500"), 11},
+        {"the books' currency", "117,65", QStringLiteral(";\"\";\"\";100,00;\"EUR\";0,85"), 11},
+        {"no ISO code", "117,65", QStringLiteral(";\"\";\"\";100,00;\"Pfund\";0,85"), 11},
+        {"no original", "117,65", QStringLiteral(";\"\";\"\";;\"GBP\";0,85"), 11},
+        {"fifteen fields", "117,65", QStringLiteral(";\"\";\"\";100,00"), 1},
+    };
+    qint64 number = 10;
+    for (const Case& c : cases) {
+        Booking b;
+        b.payout = QString::fromLatin1(c.euro);
+        b.number = ++number;
+        b.lines = {{8338, QString::fromLatin1(c.euro), QStringLiteral("Bestellung"),
+                    QStringLiteral("0;\"\";\"\""), c.tail}};
+        EXPECT_EQ(m_booking.PostBookingText(b.Text()), c.error) << c.name;
+    }
+    Booking kopf = PfundAuszahlung();
+    kopf.number = 99;
+    QString text = kopf.Text();
+    text.replace(QStringLiteral("1200;0;0;\"\";\"\";\"EUR\""),
+                 QStringLiteral("1200;0;0;\"\";\"\";\"EUR\"") + Pfund("85,00"));
+    EXPECT_EQ(m_booking.PostBookingText(text), 11) << text.toStdString();
+}
