@@ -12,6 +12,14 @@ QString DateField(const QDate& date) {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// Fields 13 and 14 of an intra-EU delivery: its buyer's VAT id; the goods
+// left from Germany.
+void AppendBuyerVatId(QString& out, const CPlanZeile& zeile) {
+    out += u';';
+    CBookingText::AppendQuoted(out, zeile.m_strUStIdKaeufer);
+    out += QLatin1String(";\"\"");
+}
+
 // The twelve fields of a split or fee line, added to the text in place: a
 // payout of a thousand sales has as many lines.
 void AppendSplitLine(QString& out, const CPlanZeile& zeile) {
@@ -37,6 +45,8 @@ void AppendSplitLine(QString& out, const CPlanZeile& zeile) {
         out += QLatin1String(";\"\";");
         CBookingText::AppendQuoted(out, zeile.m_strUStUrsprung.isEmpty() ? kDeutschland
                                                                          : zeile.m_strUStUrsprung);
+    } else if (!zeile.m_strUStIdKaeufer.isEmpty()) {
+        AppendBuyerVatId(out, zeile);
     }
 }
 
