@@ -3,6 +3,8 @@
 #include "booking_text.h"
 #include "booking_text_reader.h"
 
+#include <algorithm>
+
 namespace fibulon {
 
 namespace {
@@ -27,6 +29,23 @@ bool ReadHeader(const BookingTextReader::Fields& header, BatchBooking& booking) 
     return true;
 }
 
+// Fields 15-17: none on a line of twelve or fourteen fields; nothing when
+// they are there and do not read.
+std::optional<std::optional<OriginalAmount>> ReadOriginal(const BookingTextReader::Fields& line) {
+    if (line.size() < kForeignCurrencyLine)
+        return std::optional<OriginalAmount>();
+    const auto cents = ParseAmountCents(line[kOriginalAmountField]);
+    const QStringView currency = line[kOriginalCurrencyField];
+    const QStringView rate = line[kExchangeRateField];
+    const bool code =
+        currency.size() == 3 && std::all_of(currency.begin(), currency.end(),
+                                            [](QChar c) { return c >= u'A' && c <= u'Z'; });
+    if (!cents || !code || rate.isEmpty())
+        return std::nullopt;
+    return std::optional<OriginalAmount>(
+        OriginalAmount{*cents, currency.toString(), rate.toString()});
+}
+
 } // namespace
 
 std::optional<BatchBooking> ReadBatchBooking(qint64 id, const QString& text) {
@@ -48,8 +67,11 @@ std::optional<BatchBooking> ReadBatchBooking(qint64 id, const QString& text) {
         // Texts stored before the tax fields were checked read as lines without tax.
         const auto tax = ParseLineTax(line[kTaxRateField], line[kCountryField], line[kSchemeField],
                                       line.value(kBuyerVatIdField), line.value(kOriginField));
+        const auto original = ReadOriginal(line);
+        if (!original)
+            return std::nullopt;
         booking.lines.append(
-            {*account, *amount, line[kTextField].toString(), tax.value_or(LineTax{})});
+            {*account, *amount, line[kTextField].toString(), tax.value_or(LineTax{}), *original});
     }
     return booking;
 }
@@ -69,7 +91,7 @@ BatchBooking BatchBookingOf(qint64 id, const CheckedBooking& checked, const QStr
     booking.lines.reserve(checked.lines.size() - 1);
     for (qsizetype i = 1; i < checked.lines.size(); ++i) {
         const CheckedLine& line = checked.lines.at(i);
-        booking.lines.append({line.account, line.amountCents, line.text, line.tax});
+        booking.lines.append({line.account, line.amountCents, line.text, line.tax, std::nullopt});
     }
     return booking;
 }

@@ -11,12 +11,21 @@
 
 namespace fibulon {
 
+// Fields 15-17 of a line converted from a foreign currency: the original
+// amount, its currency and the rate used (units per euro, as written).
+struct OriginalAmount {
+    qint64 cents = 0;
+    QString currency; // "GBP"
+    QString rate;     // "0,8500"
+};
+
 // One split or fee line of a stored booking.
 struct BatchLine {
     qint32 account = 0;
-    qint64 amountCents = 0; // as posted: revenue positive, fees negative
+    qint64 amountCents = 0; // as posted, in euros: revenue positive, fees negative
     QString text;
     LineTax tax; // an OSS line's rate and country
+    std::optional<OriginalAmount> original;
 };
 
 // A booking of the batch, read back from the text it was stored with. The

@@ -20,6 +20,12 @@ Line LineOf(const BookingTextReader::Fields& fields) {
     return line;
 }
 
+// The fields this check reads: a line converted from a foreign currency
+// (fields 15-17) is read back from the batch, but not yet taken.
+bool FieldsChecked(const BookingTextReader::Fields& fields) {
+    return fields.size() <= kLongestBookingLine;
+}
+
 bool IsKnownAccount(const Books& books, QStringView text, qint32* number) {
     const auto account = ParseAccountNumber(text);
     if (!account)
@@ -51,6 +57,14 @@ qint16 CheckHeader(const Books& books, const Line& header, CheckedBooking* booki
     return kOk;
 }
 
+// A buyer's VAT id belongs to an intra-EU delivery alone: on any other line
+// it would claim an exemption the line does not have.
+bool BuyerVatIdFits(const Books& books, const LineTax& tax, bool header, qint32 account) {
+    if (tax.buyerVatId.isEmpty())
+        return true;
+    return !header && books.FindAccount(account)->taxKind == TaxKind::IntraEu;
+}
+
 // Fields 9-11 and 13-14: well formed, OSS data only on the split lines of
 // an OSS account, and every line of an OSS account with it.
 std::optional<LineTax> TaxFieldsFit(const Books& books, const Line& line, bool header,
@@ -61,6 +75,8 @@ std::optional<LineTax> TaxFieldsFit(const Books& books, const Line& line, bool h
         return std::nullopt;
     const bool ossAccount = !header && books.FindAccount(account)->taxKind == TaxKind::Oss;
     if (tax->IsOss() != ossAccount)
+        return std::nullopt;
+    if (!BuyerVatIdFits(books, *tax, header, account))
         return std::nullopt;
     return tax;
 }
@@ -89,6 +105,10 @@ BookingCheck CheckBookingText(const Books& books, const QString& text) {
     qint64 otherLinesCents = 0;
     // The header's fields are still in fields: it is the first line checked.
     for (bool first = true; first || reader.NextLine(fields); first = false) {
+        if (!FieldsChecked(fields)) {
+            check.errorNumber = kErrorFormat;
+            return check;
+        }
         const Line line = LineOf(fields);
         if (line[kCurrencyField] != books.Currency()) {
             check.errorNumber = kErrorCurrency;

@@ -83,6 +83,15 @@ QString TaxTags(const TaxSplit& split) {
     return tags;
 }
 
+// An intra-EU business sale's posting names its buyer: "ustid:FR12345678901"
+// (a VAT id holds neither a comma nor a blank, so it ends the tag cleanly).
+QString WithBuyerVatId(const QString& tags, const LineTax& tax) {
+    if (tax.buyerVatId.isEmpty())
+        return tags;
+    const QString tag = QStringLiteral("ustid:") + tax.buyerVatId;
+    return tags.isEmpty() ? tag : tags + QStringLiteral(", ") + tag;
+}
+
 QString Tag(const char* name, const QString& value) {
     return QLatin1String("    ; ") + QLatin1String(name) + QLatin1String(": ") +
            EscapeJournalText(value, JournalPlace::TagValue) + u'\n';
@@ -268,7 +277,8 @@ QString TransactionText(const BatchBooking& booking, const QString& currency,
                                                   line.tax, -line.amountCents)
                                      : TaxSplit{-line.amountCents, {}, 0, {}};
         const QString tags = split.taxes.isEmpty() ? QString() : TaxTags(split);
-        postings += Posting(accountName(line.account), split.netCents, symbol, line.text, tags);
+        postings += Posting(accountName(line.account), split.netCents, symbol, line.text,
+                            WithBuyerVatId(tags, line.tax));
         ++postingCount;
         for (const TaxPosting& tax : split.taxes) {
             postings += Posting(accountName(tax.account), tax.cents, symbol, QString(), tags);
