@@ -291,6 +291,28 @@ bool ExportRange(const fibulon::Options& options, int defaultYear, QDate* from, 
     return true;
 }
 
+// fibulon writes only new files: false, after saying so, for a name that is
+// taken (a dangling link too).
+bool IsNewFile(const QString& path) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    Print(stderr, QStringLiteral("Die Datei '%1' gibt es schon; fibulon überschreibt keine "
+                                 "Datei. Bitte einen neuen Namen angeben.\n")
+                      .arg(path));
+    return false;
+}
+
+// The books' currency; without books the one the bookings were taken in.
+QString ExportCurrency(const std::optional<fibulon::Books>& books,
+                       const QList<fibulon::BatchBooking>& bookings) {
+    QString currency = books ? books->Currency() : QString();
+    for (const fibulon::BatchBooking& booking : bookings) {
+        if (currency.isEmpty())
+            currency = booking.currency;
+    }
+    return currency.isEmpty() ? QStringLiteral("EUR") : currency;
+}
+
 // The bookings of the range: those an export of it holds.
 QList<qint64> BookingsIn(const QList<fibulon::BatchBooking>& bookings, QDate from, QDate to) {
     QList<qint64> ids;
@@ -330,6 +352,19 @@ bool ExportedBefore(const QList<fibulon::ExportRecord>& records, const QList<qin
                                fibulon::ExportRegister::Ranges(before))),
                            where.join(QStringLiteral(", "))));
     return true;
+}
+
+// kExitOk when the register reads and (without --erneut) holds none of the
+// bookings; else the exit code after saying why.
+int CheckExportRegister(const fibulon::Options& options, const QList<qint64>& ids) {
+    const auto exports = fibulon::ExportRegister::Load(options.dataFolder);
+    if (!exports) {
+        Print(stderr, exports.Message() + u'\n');
+        return kExitData;
+    }
+    if (!options.erneut && ExportedBefore(*exports, ids))
+        return kExitExport;
+    return kExitOk;
 }
 
 // Enters a written export into the register with its file's SHA-256. When
@@ -375,28 +410,12 @@ int ExportDatev(const fibulon::Options& options) {
     QDate to;
     if (!ExportRange(options, DefaultExportYear(books, *bookings), &from, &to))
         return kExitUsage;
-    if (QFileInfo::exists(options.exportDatev) || QFileInfo(options.exportDatev).isSymLink()) {
-        Print(stderr, QStringLiteral("Die Datei '%1' gibt es schon; fibulon überschreibt keine "
-                                     "Datei. Bitte einen neuen Namen angeben.\n")
-                          .arg(options.exportDatev));
+    if (!IsNewFile(options.exportDatev))
         return kExitExport;
-    }
-    // The books' currency; without books the one the bookings were taken in.
-    QString currency = books ? books->Currency() : QString();
-    for (const fibulon::BatchBooking& booking : *bookings) {
-        if (currency.isEmpty())
-            currency = booking.currency;
-    }
-    if (currency.isEmpty())
-        currency = QStringLiteral("EUR");
+    const QString currency = ExportCurrency(books, *bookings);
     const QList<qint64> ids = BookingsIn(*bookings, from, to);
-    const auto exports = fibulon::ExportRegister::Load(options.dataFolder);
-    if (!exports) {
-        Print(stderr, exports.Message() + u'\n');
-        return kExitData;
-    }
-    if (!options.erneut && ExportedBefore(*exports, ids))
-        return kExitExport;
+    if (const int refused = CheckExportRegister(options, ids); refused != kExitOk)
+        return refused;
     const QDateTime created = QDateTime::currentDateTime();
     fibulon::DatevExport exporter(books ? books->Datev() : fibulon::DatevSettings(), currency, from,
                                   to, created, books ? &*books : nullptr);
@@ -505,12 +524,8 @@ int PrintUmsatzsteuer(const fibulon::Options& options) {
 
 // The upload file of a return: a new file, written whole or not at all.
 bool WriteReturnFile(const QString& path, const QByteArray& bytes) {
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        Print(stderr, QStringLiteral("Die Datei '%1' gibt es schon; fibulon überschreibt keine "
-                                     "Datei. Bitte einen neuen Namen angeben.\n")
-                          .arg(path));
+    if (!IsNewFile(path))
         return false;
-    }
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
