@@ -3,6 +3,8 @@
 #include "booking_text.h"
 #include "booking_text_reader.h"
 
+#include <algorithm>
+
 namespace fibulon {
 
 namespace {

@@ -15,7 +15,7 @@ namespace fibulon {
 // One split or fee line of a stored booking.
 struct BatchLine {
     qint32 account = 0;
-    qint64 amountCents = 0; // as posted: revenue positive, fees negative
+    qint64 amountCents = 0; // as posted, in euros: revenue positive, fees negative
     QString text;
     LineTax tax;              // an OSS line's rate and country
     LineForeign foreign = {}; // fields 15-17 of a line converted from another currency

@@ -52,6 +52,14 @@ qint16 CheckHeader(const Books& books, const Line& header, CheckedBooking* booki
     return kOk;
 }
 
+// A buyer's VAT id belongs to an intra-EU delivery alone: on any other line
+// it would claim an exemption the line does not have.
+bool BuyerVatIdFits(const Books& books, const LineTax& tax, bool header, qint32 account) {
+    if (tax.buyerVatId.isEmpty())
+        return true;
+    return !header && books.FindAccount(account)->taxKind == TaxKind::IntraEu;
+}
+
 // Fields 9-11 and 13-14: well formed, OSS data only on the split lines of
 // an OSS account, and every line of an OSS account with it.
 std::optional<LineTax> TaxFieldsFit(const Books& books, const Line& line, bool header,
@@ -62,6 +70,8 @@ std::optional<LineTax> TaxFieldsFit(const Books& books, const Line& line, bool h
         return std::nullopt;
     const bool ossAccount = !header && books.FindAccount(account)->taxKind == TaxKind::Oss;
     if (tax->IsOss() != ossAccount)
+        return std::nullopt;
+    if (!BuyerVatIdFits(books, *tax, header, account))
         return std::nullopt;
     return tax;
 }

@@ -101,6 +101,7 @@ const char kSchema[] =
     "  account INTEGER NOT NULL, amount_cents INTEGER NOT NULL, text TEXT NOT NULL,"
     "  booking_date INTEGER NOT NULL DEFAULT 0, tax_rate INTEGER NOT NULL DEFAULT 0,"
     "  country TEXT NOT NULL DEFAULT '', origin TEXT NOT NULL DEFAULT '',"
+    "  buyer_vat_id TEXT NOT NULL DEFAULT '',"
     "  PRIMARY KEY(booking_id, line_number));"
     "CREATE TABLE IF NOT EXISTS properties(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
     // A document number is looked up before every booking is stored.
@@ -116,6 +117,28 @@ const char kLineTaxColumns[] =
 // An OSS line's country of origin (empty: Germany). Lines stored before
 // the field existed have none, so the column needs no filling of its own.
 const char kOriginColumn[] = "ALTER TABLE booking_lines ADD COLUMN origin TEXT NOT NULL DEFAULT ''";
+
+// An intra-EU business sale's buyer VAT id. Before the field existed it had
+// to be empty, so older lines need no filling either.
+const char kBuyerVatIdColumn[] =
+    "ALTER TABLE booking_lines ADD COLUMN buyer_vat_id TEXT NOT NULL DEFAULT ''";
+
+// The line columns ForEachLine reads; a data folder of an older fibulon,
+// read only, lacks the newer ones: its lines are all from before the fields.
+QByteArray LineSelect(bool hasOrigin, bool hasBuyerVatId) {
+    return QByteArray("SELECT booking_id, account, amount_cents, text, tax_rate, country, ") +
+           (hasOrigin ? "origin" : "''") + ", " + (hasBuyerVatId ? "buyer_vat_id" : "''") +
+           " FROM booking_lines WHERE line_number > 1 AND booking_date >= ? AND "
+           "booking_date <= ? ORDER BY rowid";
+}
+
+// Few lines carry a buyer VAT id: the others keep their empty string.
+void ReadBuyerVatId(QByteArrayView bytes, LineTax& tax) {
+    if (!bytes.isEmpty())
+        tax.buyerVatId = QString::fromUtf8(bytes);
+    else if (!tax.buyerVatId.isEmpty())
+        tax.buyerVatId.clear();
+}
 
 qint64 DateNumber(QDate date) {
     return date.year() * 10000LL + date.month() * 100 + date.day();
@@ -183,6 +206,7 @@ Status BookingStore::PrepareForWriting() {
                            .arg(m_path, QString::fromUtf8(sqlite3_errmsg(m_db)))};
     // The origin first: filling the other columns from the texts fills it too.
     if ((!HasOriginColumn() && !Execute(kOriginColumn)) ||
+        (!HasBuyerVatIdColumn() && !Execute(kBuyerVatIdColumn)) ||
         (!HasLineTaxColumns() && !AddLineTaxColumns()))
         return Failure{
             QStringLiteral("Die Datenbank '%1' kann nicht auf den Stand dieser fibulon-Version "
@@ -195,6 +219,12 @@ Status BookingStore::PrepareForWriting() {
 bool BookingStore::HasLineTaxColumns() {
     Statement columns(m_db, "SELECT COUNT(*) FROM pragma_table_info('booking_lines') "
                             "WHERE name = 'tax_rate'");
+    return columns.Step() == SQLITE_ROW && columns.Int(0) == 1;
+}
+
+bool BookingStore::HasBuyerVatIdColumn() {
+    Statement columns(m_db, "SELECT COUNT(*) FROM pragma_table_info('booking_lines') "
+                            "WHERE name = 'buyer_vat_id'");
     return columns.Step() == SQLITE_ROW && columns.Int(0) == 1;
 }
 
@@ -251,13 +281,7 @@ bool BookingStore::ForEachLine(QDate from, QDate to,
     // order of the batch, without the cost of reading the primary key's index.
     // A data folder of an older fibulon, read only, has no origin column:
     // its lines are all from before the field.
-    Statement select(m_db, HasOriginColumn()
-                               ? "SELECT booking_id, account, amount_cents, text, tax_rate, "
-                                 "country, origin FROM booking_lines WHERE line_number > 1 AND "
-                                 "booking_date >= ? AND booking_date <= ? ORDER BY rowid"
-                               : "SELECT booking_id, account, amount_cents, text, tax_rate, "
-                                 "country, '' FROM booking_lines WHERE line_number > 1 AND "
-                                 "booking_date >= ? AND booking_date <= ? ORDER BY rowid");
+    Statement select(m_db, LineSelect(HasOriginColumn(), HasBuyerVatIdColumn()).constData());
     select.Bind(1, DateNumber(from));
     select.Bind(2, DateNumber(to));
     LineRow row;
@@ -284,6 +308,7 @@ bool BookingStore::ForEachLine(QDate from, QDate to,
             row.tax.origin = country(select.View(6));
         else if (!row.tax.origin.isEmpty())
             row.tax.origin.clear();
+        ReadBuyerVatId(select.View(7), row.tax);
         if (!line(row))
             return false;
     }
@@ -327,7 +352,8 @@ bool BookingStore::ForEachLineGroup(
     if (result != SQLITE_DONE)
         return false;
     for (const auto& [line, count] : counts)
-        group(line.account, LineTax{line.rate, QString::fromUtf8(line.country), QString()},
+        group(line.account,
+              LineTax{line.rate, QString::fromUtf8(line.country), QString(), QString()},
               line.amountCents, count);
     return true;
 }
@@ -422,17 +448,17 @@ BookingStore::Stored BookingStore::StoreBooking(const CheckedBooking& booking,
 // prepared once per run of fibulon.
 struct BookingStore::LineStatements {
     static constexpr qsizetype kLinesPerStatement = 64;
-    static constexpr int kColumnsPerLine = 9;
+    static constexpr int kColumnsPerLine = 10;
 
     explicit LineStatements(sqlite3* db)
         : many(db, Sql(kLinesPerStatement).constData()), one(db, Sql(1).constData()) {}
 
     static QByteArray Sql(qsizetype rows) {
         QByteArray text = "INSERT INTO booking_lines(booking_id, line_number, account, "
-                          "amount_cents, text, booking_date, tax_rate, country, origin) "
-                          "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                          "amount_cents, text, booking_date, tax_rate, country, origin, "
+                          "buyer_vat_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         for (qsizetype row = 1; row < rows; ++row)
-            text += ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            text += ", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         return text;
     }
 
@@ -466,6 +492,7 @@ bool BookingStore::StoreLines(qint64 bookingId, const CheckedBooking& booking) {
             insert.Bind(column + 7, static_cast<qint64>(line.tax.rateHundredths));
             insert.Bind(column + 8, line.tax.country);
             insert.Bind(column + 9, line.tax.origin);
+            insert.Bind(column + 10, line.tax.buyerVatId);
         }
         const int result = insert.Step();
         insert.Reset();

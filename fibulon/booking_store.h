@@ -97,6 +97,8 @@ public:
     bool HasLineTaxColumns();
     // Whether the lines carry an OSS line's country of origin as a column.
     bool HasOriginColumn();
+    // Whether the lines carry a buyer's VAT id as a column.
+    bool HasBuyerVatIdColumn();
     // The split and fee lines booked from `from` to `to`, grouped by account,
     // tax fields and amount: group(account, tax, amountCents, count). False
     // when the database could not be read to the end.

@@ -2,6 +2,7 @@
 
 #include "booking_text_reader.h"
 #include "foreign_amount.h"
+#include "ust_idnr.h"
 
 #include <limits>
 
@@ -10,6 +11,18 @@ namespace {
 
 bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
+}
+
+// A line with a buyer's VAT id: a tax-free intra-EU delivery, so no OSS
+// fields beside it, and a buyer abroad.
+std::optional<LineTax> BuyerVatIdTax(QStringView rate, QStringView country, QStringView scheme,
+                                     QStringView buyerVatId, QStringView origin) {
+    if (rate != u"0" || !country.isEmpty() || !scheme.isEmpty() || !origin.isEmpty() ||
+        buyerVatId.startsWith(u"DE") || !IsValidUstIdNr(buyerVatId))
+        return std::nullopt;
+    LineTax tax;
+    tax.buyerVatId = buyerVatId.toString();
+    return tax;
 }
 
 } // namespace
@@ -133,7 +146,7 @@ bool IsOtherEuMemberState(QStringView country) {
 std::optional<LineTax> ParseLineTax(QStringView rate, QStringView country, QStringView scheme,
                                     QStringView buyerVatId, QStringView origin) {
     if (!buyerVatId.isEmpty())
-        return std::nullopt;
+        return BuyerVatIdTax(rate, country, scheme, buyerVatId, origin);
     if (rate == u"0" && country.isEmpty() && scheme.isEmpty() && origin.isEmpty())
         return LineTax{};
     if (scheme != u"OSS" || !IsOtherEuMemberState(country))
@@ -163,7 +176,8 @@ std::optional<LineTax> ParseLineTax(QStringView rate, QStringView country, QStri
     }
     if (hundredths <= 0 || hundredths >= 10000)
         return std::nullopt;
-    return LineTax{hundredths, country.toString(), origin == u"DE" ? QString() : origin.toString()};
+    return LineTax{hundredths, country.toString(), origin == u"DE" ? QString() : origin.toString(),
+                   QString()};
 }
 
 QString FormatRate(qint32 hundredths, QChar mark) {

@@ -21,10 +21,10 @@ std::optional<QList<QStringList>> SplitBookingText(const QString& text);
 // The fields of a line of a booking text, counted from 0. The header line
 // carries the dates, circle, number, main text, payout and money account;
 // the other lines text, amount and account. A line has twelve fields, or
-// fourteen when it names where an OSS sale's goods left from: field 13 is
-// kept for a buyer's VAT id and stays empty, field 14 is the country of
-// origin ("…;\"OSS\";\"EUR\";\"\";\"PL\""); without it the goods left
-// from Germany.
+// fourteen when it names an intra-EU business buyer's VAT id (field 13, with
+// its country prefix: "…;\"EUR\";\"FR12345678901\";\"\"") or where an OSS
+// sale's goods left from (field 14, "…;\"OSS\";\"EUR\";\"\";\"PL\"");
+// without it the goods left from Germany.
 enum BookingField {
     kBookingDateField = 0,
     kEntryDateField = 1,
@@ -42,10 +42,12 @@ enum BookingField {
     kOriginField = 13,
     kBookingFieldCount = 12,
     kLongestBookingLine = 14,
+    // Fields 15-17 (a line converted from another currency): foreign_amount.h.
 };
 
-// Whether every line has its twelve or fourteen fields and a line follows
-// the header.
+// Whether every line has its twelve, fourteen or (converted from a foreign
+// currency: original amount, currency, rate) seventeen fields and a line
+// follows the header.
 bool IsWellFormedBookingText(QStringView text);
 
 // An account number: a plain decimal integer above 0 that fits 32 bits.
@@ -62,21 +64,24 @@ std::optional<QDate> ParseBookingDate(QStringView text);
 // A plain decimal integer ("%d"): optional minus sign, digits, nothing else.
 std::optional<qint64> ParseInteger(QStringView text);
 
-// The tax fields 9 to 11 and 14 of a line: an OSS line's rate, destination
-// and origin country, or nothing (rate 0, no country) on every other line.
+// The tax fields 9 to 11, 13 and 14 of a line: an OSS line's rate,
+// destination and origin country, an intra-EU business sale's buyer VAT id,
+// or nothing (rate 0, no country) on every other line.
 struct LineTax {
     qint32 rateHundredths = 0; // 20 % = 2000; 0 when the line is no OSS line
     QString country;           // ISO 3166-1 alpha-2, "GR" for Greece
     QString origin;            // the same for the goods' departure; empty: Germany
+    QString buyerVatId;        // "FR12345678901"; empty but on an intra-EU business sale
     bool IsOss() const { return rateHundredths != 0; }
 };
 
 // Fields 9 to 11 either all default (0, "", "") or an OSS line: a rate in
 // percent with at most two decimals and no trailing zero after the comma,
 // above 0 and below 100; an EU member state other than DE; "OSS". Field 13
-// empty; field 14 empty, or on an OSS line an EU member state (DE included)
-// other than the destination: goods that stay in their country make no
-// distance sale. Nothing for anything else.
+// empty, or on a line that is no OSS line a valid VAT id of another member
+// state (IsValidUstIdNr, not "DE"); field 14 empty, or on an OSS line an EU
+// member state (DE included) other than the destination: goods that stay in
+// their country make no distance sale. Nothing for anything else.
 std::optional<LineTax> ParseLineTax(QStringView rate, QStringView country, QStringView scheme,
                                     QStringView buyerVatId = {}, QStringView origin = {});
 

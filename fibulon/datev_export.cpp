@@ -247,7 +247,7 @@ QByteArray DatevExport::HeaderLine() const {
     fields[17] = QStringLiteral("\"\""); // Diktatkürzel
     fields[18] = QStringLiteral("1");    // Buchungstyp: Finanzbuchführung
     fields[19] = QStringLiteral("0");    // Rechnungslegungszweck: unabhängig
-    fields[20] = QStringLiteral("0");    // Festschreibung: nein
+    fields[20] = m_festschreibung ? QStringLiteral("1") : QStringLiteral("0");
     fields[21] = u'"' + m_currency + u'"';
     fields[23] = QStringLiteral("\"\"");   // Derivatskennzeichen
     fields[26] = QStringLiteral("\"03\""); // Sachkontenrahmen
@@ -357,6 +357,11 @@ void DatevExport::AppendRow(QByteArray& out, const BatchBooking& booking, qint32
             put(",00");
         else if (tax.rateHundredths % 10 == 0)
             row.append('0');
+    } else if (!tax.buyerVatId.isEmpty()) {
+        // An intra-EU business buyer: DATEV's column names its VAT id here.
+        row.append('"');
+        put(tax.buyerVatId.toLatin1());
+        put("\";");
     } else {
         row.append(';');
     }

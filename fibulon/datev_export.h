@@ -33,7 +33,8 @@ class BookingStore;
 // carry their destination country ("EU-Land u. UStID (Bestimmung)", Greece
 // as EL), rate ("EU-Steuersatz (Bestimmung)") and the country the goods
 // left from ("EU-Land u. UStID (Ursprung)", DE unless the line names
-// another). DATEV
+// another); an intra-EU business sale its buyer's VAT id ("EU-Land u. UStID
+// (Bestimmung)"). DATEV
 // wants one file per booking year, so from and to lie in one year.
 class DatevExport {
 public:
@@ -75,6 +76,10 @@ public:
                     qint32 account, qint64 cents, QByteArrayView utf8Text, const LineTax& tax,
                     Result& counts, QString* error) const;
 
+    // Header field "Festschreibung": 1 asks DATEV to fix the bookings on
+    // import; 0 (the default) leaves them open.
+    void SetFestschreibung(bool fixed) { m_festschreibung = fixed; }
+
     // The 125 column names of format version 13, as DATEV writes them.
     static const QStringList& ColumnNames();
     // Text as Windows-1252: a character that it lacks becomes '?' (and sets
@@ -107,6 +112,7 @@ private:
     QDateTime m_created;
     const Books* m_books;
     QByteArray m_currencyField; // the currency quoted, for the WKZ column
+    bool m_festschreibung = false;
 };
 
 } // namespace fibulon

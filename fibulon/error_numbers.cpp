@@ -30,8 +30,8 @@ QString DefaultErrorText(qint16 number) {
     case kErrorStorage:
         return QStringLiteral("Die Buchung konnte nicht in den Buchungsstapel geschrieben werden.");
     case kErrorTax:
-        return QStringLiteral(
-            "Ungültige Steuerangaben in einer Buchungszeile (Steuersatz, Land, Verfahren).");
+        return QStringLiteral("Ungültige Steuerangaben in einer Buchungszeile (Steuersatz, Land, "
+                              "Verfahren, USt-IdNr. des Käufers).");
     case kErrorNumberTaken:
         return QStringLiteral("Die Belegnummer %1 ist im Belegkreis schon vergeben; bitte die "
                               "nächste Belegnummer verwenden.");

@@ -78,14 +78,18 @@ QString Posting(const QString& account, qint64 cents, const QString& currency, c
 // A line converted from another currency, as its original amount at the
 // euros it booked: "    8400  -100,00 GBP @@ 117,52 EUR  ; text". hledger and
 // ledger balance the transaction by the cost; the rate travels as a tag.
-QString PostingWithCost(const QString& account, const BatchLine& line, const QString& symbol) {
+QString PostingWithCost(const QString& account, const BatchLine& line, const QString& symbol,
+                        const QString& tags) {
     QString text = QLatin1String("    ") + account + QLatin1String("  ") +
                    Amount(-line.foreign.originalCents, CommoditySymbol(line.foreign.currency)) +
                    QLatin1String(" @@ ") + Amount(std::abs(line.amountCents), symbol);
     if (!line.text.isEmpty())
         text += QStringLiteral("  ; ") + EscapeJournalText(line.text, JournalPlace::Comment);
     text += u'\n';
-    text += QStringLiteral("        ; kurs: ") + line.foreign.RateTextWithPoint() + u'\n';
+    text += QStringLiteral("        ; kurs: ") + line.foreign.RateTextWithPoint();
+    if (!tags.isEmpty())
+        text += QStringLiteral(", ") + tags;
+    text += u'\n';
     return text;
 }
 
@@ -96,6 +100,15 @@ QString TaxTags(const TaxSplit& split) {
     if (!split.country.isEmpty())
         tags += QStringLiteral(", land:") + split.country;
     return tags;
+}
+
+// An intra-EU business sale's posting names its buyer: "ustid:FR12345678901"
+// (a VAT id holds neither a comma nor a blank, so it ends the tag cleanly).
+QString WithBuyerVatId(const QString& tags, const LineTax& tax) {
+    if (tax.buyerVatId.isEmpty())
+        return tags;
+    const QString tag = QStringLiteral("ustid:") + tax.buyerVatId;
+    return tags.isEmpty() ? tag : tags + QStringLiteral(", ") + tag;
 }
 
 QString Tag(const char* name, const QString& value) {
@@ -285,10 +298,11 @@ QString TransactionText(const BatchBooking& booking, const QString& currency,
         const QString tags = split.taxes.isEmpty() ? QString() : TaxTags(split);
         // A line split into net and VAT keeps its euros: its original is
         // the whole line's, not the net's.
-        postings +=
-            line.foreign.IsSet() && split.taxes.isEmpty()
-                ? PostingWithCost(accountName(line.account), line, symbol)
-                : Posting(accountName(line.account), split.netCents, symbol, line.text, tags);
+        postings += line.foreign.IsSet() && split.taxes.isEmpty()
+                        ? PostingWithCost(accountName(line.account), line, symbol,
+                                          WithBuyerVatId(tags, line.tax))
+                        : Posting(accountName(line.account), split.netCents, symbol, line.text,
+                                  WithBuyerVatId(tags, line.tax));
         ++postingCount;
         for (const TaxPosting& tax : split.taxes) {
             postings += Posting(accountName(tax.account), tax.cents, symbol, QString(), tags);

@@ -16,6 +16,12 @@
 //   fibulon [--data DIR] --books FILE --umsatzsteuer [--csv]
 //           [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]
 //                                       print the VAT return preview and exit
+//   fibulon [--data DIR] --books FILE --oss JJJJ-QN [--csv FILE]
+//   fibulon [--data DIR] --books FILE --zm JJJJ-MM|JJJJ-QN [--csv FILE]
+//                                       print the OSS return or the EC Sales
+//                                       List, and write its upload file
+// Every DATEV export is entered in the data folder's export register; an
+// export holding bookings exported before is refused without --erneut.
 // Every reading command opens the database read-only and refuses a data
 // folder that does not exist.
 //
@@ -31,12 +37,18 @@
 #include "call_fault.h"
 #include "datev_export.h"
 #include "document_object.h"
+#include "export_register.h"
+#include "ezb_kurse.h"
 #include "file_error.h"
 #include "journal_writer.h"
+#include "meldezeitraum.h"
 #include "options.h"
+#include "oss_meldung.h"
 #include "umsatzsteuer_vorschau.h"
+#include "zm_meldung.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
@@ -108,6 +120,22 @@ std::optional<fibulon::Books> LoadBooks(const QString& path) {
     return std::move(*books);
 }
 
+// Whether a booking was exported, when last, and whether any export fixed
+// it: "; exportiert am 18.12.2026 01:02:03 (festgeschrieben)"; empty when
+// never exported.
+QString ExportState(const QList<fibulon::ExportRecord>& records,
+                    const QMap<qint64, const fibulon::ExportRecord*>& last, qint64 id) {
+    const fibulon::ExportRecord* record = last.value(id);
+    if (!record)
+        return {};
+    const bool fixed = std::any_of(records.cbegin(), records.cend(), [id](const auto& r) {
+        return r.festgeschrieben && r.Enthaelt(id);
+    });
+    return QStringLiteral("; exportiert am %1%2")
+        .arg(record->erstellt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+             fixed ? QStringLiteral(" (festgeschrieben)") : QString());
+}
+
 int ListBookings(const QString& dataFolder) {
     fibulon::BookingStore store;
     if (!DataFolderExists(dataFolder))
@@ -116,13 +144,23 @@ int ListBookings(const QString& dataFolder) {
         return kExitOk; // nothing was ever posted
     if (!OpenForReading(store, dataFolder))
         return kExitData;
-    for (const fibulon::StoredBooking& booking : store.Bookings()) {
+    const auto exports = fibulon::ExportRegister::Load(dataFolder);
+    if (!exports) {
+        Print(stderr, exports.Message() + u'\n');
+        return kExitData;
+    }
+    const QList<fibulon::StoredBooking> bookings = store.Bookings();
+    QList<qint64> ids;
+    for (const fibulon::StoredBooking& booking : bookings)
+        ids.append(booking.id);
+    const auto lastExports = fibulon::ExportRegister::LastExports(*exports, ids);
+    for (const fibulon::StoredBooking& booking : bookings) {
         const qsizetype lines = booking.text.count(u'\n') + 1;
-        Print(stdout,
-              QStringLiteral("Buchung %1: Belegkreis \"%2\", Belegnummer %3, %4 Zeilen\n")
-                      .arg(QString::number(booking.id), booking.documentCircle,
-                           QString::number(booking.documentNumber), QString::number(lines)) +
-                  booking.text + u'\n');
+        Print(stdout, QStringLiteral("Buchung %1: Belegkreis \"%2\", Belegnummer %3, %4 Zeilen%5\n")
+                              .arg(QString::number(booking.id), booking.documentCircle,
+                                   QString::number(booking.documentNumber), QString::number(lines),
+                                   ExportState(*exports, lastExports, booking.id)) +
+                          booking.text + u'\n');
     }
     return kExitOk;
 }
@@ -253,6 +291,108 @@ bool ExportRange(const fibulon::Options& options, int defaultYear, QDate* from, 
     return true;
 }
 
+// fibulon writes only new files: false, after saying so, for a name that is
+// taken (a dangling link too).
+bool IsNewFile(const QString& path) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    Print(stderr, QStringLiteral("Die Datei '%1' gibt es schon; fibulon überschreibt keine "
+                                 "Datei. Bitte einen neuen Namen angeben.\n")
+                      .arg(path));
+    return false;
+}
+
+// The books' currency; without books the one the bookings were taken in.
+QString ExportCurrency(const std::optional<fibulon::Books>& books,
+                       const QList<fibulon::BatchBooking>& bookings) {
+    QString currency = books ? books->Currency() : QString();
+    for (const fibulon::BatchBooking& booking : bookings) {
+        if (currency.isEmpty())
+            currency = booking.currency;
+    }
+    return currency.isEmpty() ? QStringLiteral("EUR") : currency;
+}
+
+// The bookings of the range: those an export of it holds.
+QList<qint64> BookingsIn(const QList<fibulon::BatchBooking>& bookings, QDate from, QDate to) {
+    QList<qint64> ids;
+    for (const fibulon::BatchBooking& booking : bookings) {
+        if (booking.bookingDate >= from && booking.bookingDate <= to)
+            ids.append(booking.id);
+    }
+    return ids;
+}
+
+// Says which of the bookings an earlier export holds already, and when;
+// false when none.
+bool ExportedBefore(const QList<fibulon::ExportRecord>& records, const QList<qint64>& ids) {
+    const auto last = fibulon::ExportRegister::LastExports(records, ids);
+    QList<qint64> before;
+    QStringList where;
+    for (const qint64 id : ids) {
+        const fibulon::ExportRecord* record = last.value(id);
+        if (!record)
+            continue;
+        before.append(id);
+        const QString text =
+            QStringLiteral("'%1' am %2")
+                .arg(record->datei,
+                     record->erstellt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+        if (!where.contains(text))
+            where.append(text);
+    }
+    if (before.isEmpty())
+        return false;
+    Print(stderr, QStringLiteral("Der Zeitraum enthält Buchungen, die schon exportiert wurden "
+                                 "(Buchung %1; in %2). Ein zweiter Import beim Steuerberater "
+                                 "würde sie doppelt buchen. Nichts wurde geschrieben. Wer sie "
+                                 "wirklich noch einmal ausgeben will, ruft fibulon mit --erneut "
+                                 "auf.\n")
+                      .arg(QString::fromLatin1(fibulon::ExportRegister::FormatRanges(
+                               fibulon::ExportRegister::Ranges(before))),
+                           where.join(QStringLiteral(", "))));
+    return true;
+}
+
+// kExitOk when the register reads and (without --erneut) holds none of the
+// bookings; else the exit code after saying why.
+int CheckExportRegister(const fibulon::Options& options, const QList<qint64>& ids) {
+    const auto exports = fibulon::ExportRegister::Load(options.dataFolder);
+    if (!exports) {
+        Print(stderr, exports.Message() + u'\n');
+        return kExitData;
+    }
+    if (!options.erneut && ExportedBefore(*exports, ids))
+        return kExitExport;
+    return kExitOk;
+}
+
+// Enters a written export into the register with its file's SHA-256. When
+// the register cannot take it, the file goes again: an export that is not
+// recorded could be handed over twice.
+bool RecordExport(const fibulon::Options& options, fibulon::ExportRecord record) {
+    QFile written(options.exportDatev);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!written.open(QIODevice::ReadOnly) || !hash.addData(&written)) {
+        Print(stderr, QStringLiteral("Der DATEV-Buchungsstapel '%1' ist nach dem Schreiben nicht "
+                                     "lesbar: %2.\n")
+                          .arg(options.exportDatev, written.errorString()));
+        QFile::remove(options.exportDatev);
+        return false;
+    }
+    written.close();
+    record.sha256 = hash.result().toHex();
+    const fibulon::Status appended = fibulon::ExportRegister::Append(options.dataFolder, record);
+    if (!appended) {
+        QFile::remove(options.exportDatev);
+        Print(stderr, appended.Message() +
+                          QStringLiteral(" Der Buchungsstapel '%1' wurde darum wieder gelöscht.\n")
+                              .arg(options.exportDatev));
+        return false;
+    }
+    return true;
+}
+
 int ExportDatev(const fibulon::Options& options) {
     QString error;
     std::optional<fibulon::Books> books;
@@ -270,23 +410,16 @@ int ExportDatev(const fibulon::Options& options) {
     QDate to;
     if (!ExportRange(options, DefaultExportYear(books, *bookings), &from, &to))
         return kExitUsage;
-    if (QFileInfo::exists(options.exportDatev) || QFileInfo(options.exportDatev).isSymLink()) {
-        Print(stderr, QStringLiteral("Die Datei '%1' gibt es schon; fibulon überschreibt keine "
-                                     "Datei. Bitte einen neuen Namen angeben.\n")
-                          .arg(options.exportDatev));
+    if (!IsNewFile(options.exportDatev))
         return kExitExport;
-    }
-    // The books' currency; without books the one the bookings were taken in.
-    QString currency = books ? books->Currency() : QString();
-    for (const fibulon::BatchBooking& booking : *bookings) {
-        if (currency.isEmpty())
-            currency = booking.currency;
-    }
-    if (currency.isEmpty())
-        currency = QStringLiteral("EUR");
-    const fibulon::DatevExport exporter(books ? books->Datev() : fibulon::DatevSettings(), currency,
-                                        from, to, QDateTime::currentDateTime(),
-                                        books ? &*books : nullptr);
+    const QString currency = ExportCurrency(books, *bookings);
+    const QList<qint64> ids = BookingsIn(*bookings, from, to);
+    if (const int refused = CheckExportRegister(options, ids); refused != kExitOk)
+        return refused;
+    const QDateTime created = QDateTime::currentDateTime();
+    fibulon::DatevExport exporter(books ? books->Datev() : fibulon::DatevSettings(), currency, from,
+                                  to, created, books ? &*books : nullptr);
+    exporter.SetFestschreibung(options.festschreiben);
     const QFileInfo target(options.exportDatev);
     if (!target.absoluteDir().exists()) {
         Print(stderr, QStringLiteral("Der DATEV-Buchungsstapel '%1' kann nicht geschrieben werden: "
@@ -318,6 +451,14 @@ int ExportDatev(const fibulon::Options& options) {
     }
     if (file.write(*bytes) != bytes->size() || !file.commit())
         return writeFailed();
+    if (!RecordExport(options, fibulon::ExportRecord{created.toLocalTime(),
+                                                     from,
+                                                     to,
+                                                     options.festschreiben,
+                                                     {},
+                                                     options.exportDatev,
+                                                     fibulon::ExportRegister::Ranges(ids)}))
+        return kExitExport;
     QString changed;
     if (result.changedTexts > 0)
         changed = QStringLiteral(" %1 Texte mussten gekürzt oder angepasst werden (zu lang für "
@@ -378,6 +519,102 @@ int PrintUmsatzsteuer(const fibulon::Options& options) {
                                      "der Vorschau.\n")
                           .arg(account));
     Print(stdout, options.csv ? vorschau.Csv() : vorschau.Table());
+    return kExitOk;
+}
+
+// The upload file of a return: a new file, written whole or not at all.
+bool WriteReturnFile(const QString& path, const QByteArray& bytes) {
+    if (!IsNewFile(path))
+        return false;
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Print(stderr, QStringLiteral("Die Datei '%1' kann nicht geschrieben werden: %2.\n")
+                          .arg(path, fibulon::FileErrorReason(errno)));
+        return false;
+    }
+    return true;
+}
+
+// The period of --oss or --zm; nothing after saying why not.
+std::optional<fibulon::Meldezeitraum> ReturnPeriod(const QString& text, bool monthAllowed) {
+    const auto period = fibulon::Meldezeitraum::Parse(text, monthAllowed);
+    if (!period)
+        Print(stderr, monthAllowed
+                          ? QStringLiteral("'%1' ist kein Zeitraum der Form JJJJ-MM (Monat) oder "
+                                           "JJJJ-QN (Quartal, z. B. 2026-Q3).\n")
+                                .arg(text)
+                          : QStringLiteral("'%1' ist kein Quartal der Form JJJJ-QN (z. B. "
+                                           "2026-Q3).\n")
+                                .arg(text));
+    return period;
+}
+
+// A line of a foreign-currency sale counts in the OSS return at the ECB's
+// rate: without the rates, or without one for its currency, the return
+// would be wrong, so it is not given at all.
+bool ForeignLinesConverted(const fibulon::OssMeldung& meldung,
+                           const fibulon::Meldezeitraum& quarter, bool withRates) {
+    if (meldung.ZeilenOhneKurs() == 0)
+        return true;
+    if (!withRates)
+        Print(stderr, QStringLiteral("Die OSS-Meldung enthält %1 Zeile(n), die aus einer fremden "
+                                     "Währung umgerechnet wurden. Die OSS rechnet sie zum Kurs der "
+                                     "EZB vom letzten Tag des Quartals um: bitte die Kursdatei der "
+                                     "EZB mit --kurse eurofxref-hist.csv angeben.\n")
+                          .arg(meldung.ZeilenOhneKurs()));
+    else
+        Print(stderr, QStringLiteral("Die EZB-Kursdatei nennt für %1 keinen Kurs am %2 oder davor; "
+                                     "bitte eine aktuelle eurofxref-hist.csv angeben.\n")
+                          .arg(meldung.WaehrungenOhneKurs().join(QStringLiteral(", ")),
+                               quarter.bis.toString(QStringLiteral("dd.MM.yyyy"))));
+    return false;
+}
+
+int PrintOss(const fibulon::Options& options) {
+    const auto books = LoadBooks(options.books);
+    if (!books)
+        return kExitBooks;
+    const auto quarter = ReturnPeriod(options.oss, false);
+    if (!quarter)
+        return kExitUsage;
+    const auto batch = ReadBatch(options.dataFolder);
+    if (!batch)
+        return kExitData;
+    std::optional<fibulon::EzbKurse> kurse;
+    if (!options.kurse.isEmpty()) {
+        auto loaded = fibulon::EzbKurse::Load(options.kurse);
+        if (!loaded) {
+            Print(stderr, loaded.Message() + u'\n');
+            return kExitUsage;
+        }
+        kurse = std::move(*loaded);
+    }
+    fibulon::OssMeldung meldung(*quarter, kurse ? &*kurse : nullptr);
+    meldung.Add(*batch);
+    if (!ForeignLinesConverted(meldung, *quarter, kurse.has_value()))
+        return kExitUsage;
+    Print(stdout, meldung.Table());
+    if (!options.csvFile.isEmpty() && !WriteReturnFile(options.csvFile, meldung.Csv()))
+        return kExitExport;
+    return kExitOk;
+}
+
+int PrintZm(const fibulon::Options& options) {
+    const auto books = LoadBooks(options.books);
+    if (!books)
+        return kExitBooks;
+    const auto period = ReturnPeriod(options.zm, true);
+    if (!period)
+        return kExitUsage;
+    const auto batch = ReadBatch(options.dataFolder);
+    if (!batch)
+        return kExitData;
+    fibulon::ZmMeldung meldung(*books, *period);
+    meldung.Add(*batch);
+    Print(stdout, meldung.Table());
+    if (!options.csvFile.isEmpty() && !WriteReturnFile(options.csvFile, meldung.Csv()))
+        return kExitExport;
     return kExitOk;
 }
 
@@ -496,6 +733,10 @@ int main(int argc, char** argv) {
         return ExportDatev(*options);
     if (options->umsatzsteuer)
         return PrintUmsatzsteuer(*options);
+    if (!options->oss.isEmpty())
+        return PrintOss(*options);
+    if (!options->zm.isEmpty())
+        return PrintZm(*options);
     if (options->books.isEmpty()) {
         Print(stderr, QStringLiteral("Bitte die Buchhaltungsdatei mit --books angeben.\n"));
         return kExitUsage;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <utility>
 
 namespace fibulon {
@@ -45,6 +46,33 @@ struct Switches {
         QStringLiteral(
             "Letzter Buchungstag der Ausgabe (Standard: 31. Dezember desselben Jahres)."),
         QStringLiteral("TT.MM.JJJJ")};
+    QCommandLineOption oss{
+        QStringLiteral("oss"),
+        QStringLiteral("Die OSS-Meldung (EU-Regelung) des Quartals ausgeben (braucht --books; "
+                       "mit --csv DATEI auch die Importdatei für das BZSt-Portal)."),
+        QStringLiteral("JJJJ-QN")};
+    QCommandLineOption zm{
+        QStringLiteral("zm"),
+        QStringLiteral("Die Zusammenfassende Meldung des Monats oder Quartals ausgeben (braucht "
+                       "--books; mit --csv DATEI auch die Importdatei für ELSTER)."),
+        QStringLiteral("JJJJ-MM|JJJJ-QN")};
+    QCommandLineOption csvFile{QStringLiteral("csv-datei"),
+                               QStringLiteral("Mit --oss oder --zm: die Importdatei (auch als "
+                                              "--csv DATEI)."),
+                               QStringLiteral("DATEI")};
+    QCommandLineOption kurse{
+        QStringLiteral("kurse"),
+        QStringLiteral("Mit --oss: die Referenzkurse der EZB (eurofxref-hist.csv) für Zeilen in "
+                       "fremder Währung."),
+        QStringLiteral("DATEI")};
+    QCommandLineOption erneut{
+        QStringLiteral("erneut"),
+        QStringLiteral(
+            "Mit --export-datev: auch Buchungen ausgeben, die schon exportiert wurden.")};
+    QCommandLineOption festschreiben{
+        QStringLiteral("festschreiben"),
+        QStringLiteral("Mit --export-datev: den Stapel mit Festschreibung 1 ausgeben und die "
+                       "Buchungen als festgeschrieben vermerken.")};
     QCommandLineOption killWhileStoring{
         QStringLiteral("kill-while-storing"),
         QStringLiteral("Für Absturztests: mitten im Speichern einer Buchung abbrechen.")};
@@ -68,9 +96,26 @@ struct Switches {
         QStringLiteral("SCHRITT")};
 
     QList<QCommandLineOption> All() const {
-        return {
-            books, data, journal,          list,       check,      exportDatev, umsatzsteuer, csv,
-            from,  to,   killWhileStoring, killOnCall, stopOnCall, journalFault};
+        return {books,
+                data,
+                journal,
+                list,
+                check,
+                exportDatev,
+                umsatzsteuer,
+                csv,
+                from,
+                to,
+                oss,
+                zm,
+                csvFile,
+                kurse,
+                erneut,
+                festschreiben,
+                killWhileStoring,
+                killOnCall,
+                stopOnCall,
+                journalFault};
     }
 };
 
@@ -88,7 +133,55 @@ Options ReadValues(const QCommandLineParser& parser, const Switches& switches) {
     options.umsatzsteuer = parser.isSet(switches.umsatzsteuer);
     options.csv = parser.isSet(switches.csv);
     options.killWhileStoring = parser.isSet(switches.killWhileStoring);
+    options.oss = parser.value(switches.oss);
+    options.zm = parser.value(switches.zm);
+    options.csvFile = parser.value(switches.csvFile);
+    options.kurse = parser.value(switches.kurse);
+    options.erneut = parser.isSet(switches.erneut);
+    options.festschreiben = parser.isSet(switches.festschreiben);
     return options;
+}
+
+// --oss and --zm: one of them, with the books; --csv FILE and --kurse
+// belong to them.
+Status CheckReturns(const QCommandLineParser& parser, const Switches& switches,
+                    const Options& options) {
+    const bool oss = parser.isSet(switches.oss);
+    const bool zm = parser.isSet(switches.zm);
+    if (oss && zm)
+        return Failure{QStringLiteral("--oss und --zm bitte einzeln aufrufen.")};
+    if ((oss || zm) && options.books.isEmpty())
+        return Failure{QStringLiteral("--%1 braucht die Buchhaltungsdatei (--books): sie nennt "
+                                      "die Steuerart jedes Kontos.")
+                           .arg(oss ? QStringLiteral("oss") : QStringLiteral("zm"))};
+    if (parser.isSet(switches.csvFile) && !oss && !zm)
+        return Failure{QStringLiteral("--csv DATEI gilt nur zusammen mit --oss oder --zm.")};
+    if (parser.isSet(switches.csvFile) && options.csvFile.isEmpty())
+        return Failure{QStringLiteral("--csv erwartet einen Dateinamen.")};
+    if (parser.isSet(switches.kurse) && !oss)
+        return Failure{QStringLiteral("--kurse gilt nur zusammen mit --oss.")};
+    if ((options.erneut || options.festschreiben) && !parser.isSet(switches.exportDatev))
+        return Failure{QStringLiteral("--erneut und --festschreiben gelten nur zusammen mit "
+                                      "--export-datev.")};
+    return {};
+}
+
+// With --oss or --zm, "--csv FILE" names the upload file; with
+// --umsatzsteuer --csv stays a switch. The parser knows an option either
+// with or without a value, so the first spelling becomes --csv-datei.
+QStringList WithCsvFile(QStringList arguments) {
+    const auto isReturn = [](const QString& a) {
+        return a == u"--oss" || a == u"--zm" || a.startsWith(u"--oss=") || a.startsWith(u"--zm=");
+    };
+    if (std::none_of(arguments.cbegin(), arguments.cend(), isReturn))
+        return arguments;
+    for (QString& argument : arguments) {
+        if (argument == u"--csv")
+            argument = QStringLiteral("--csv-datei");
+        else if (argument.startsWith(u"--csv="))
+            argument.replace(0, 5, QStringLiteral("--csv-datei"));
+    }
+    return arguments;
 }
 
 // The options that only make sense together with others, and those that
@@ -100,7 +193,10 @@ Status CheckCombinations(const QCommandLineParser& parser, const Switches& switc
         return Failure{QStringLiteral("--from und --to gelten nur zusammen mit --export-datev "
                                       "oder --umsatzsteuer.")};
     if (options.csv && !options.umsatzsteuer)
-        return Failure{QStringLiteral("--csv gilt nur zusammen mit --umsatzsteuer.")};
+        return Failure{QStringLiteral("--csv gilt nur zusammen mit --umsatzsteuer, --oss oder "
+                                      "--zm.")};
+    if (const Status returns = CheckReturns(parser, switches, options); !returns)
+        return returns;
     if (options.umsatzsteuer && options.books.isEmpty())
         return Failure{QStringLiteral("--umsatzsteuer braucht die Buchhaltungsdatei (--books): "
                                       "sie nennt die Steuerart jedes Kontos.")};
@@ -152,7 +248,8 @@ Result<Options> Options::Parse(const QCoreApplication& app) {
         QStringLiteral("Stellvertreter des Buchhaltungsprogramms Fibulon auf dem Sitzungsbus."));
     parser.addHelpOption();
     parser.addOptions(switches.All());
-    parser.process(app);
+    Q_UNUSED(app);
+    parser.process(WithCsvFile(QCoreApplication::arguments()));
 
     Options options = ReadValues(parser, switches);
     if (const Status fits = CheckCombinations(parser, switches, options); !fits)

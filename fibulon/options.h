@@ -20,6 +20,8 @@ namespace fibulon {
 //           [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]          write a Buchungsstapel
 //   fibulon [--data DIR] --books FILE --umsatzsteuer [--csv]
 //           [--from TT.MM.JJJJ] [--to TT.MM.JJJJ]          the VAT return preview
+//   fibulon [--data DIR] --books FILE --oss JJJJ-QN [--csv FILE]   the OSS return
+//   fibulon [--data DIR] --books FILE --zm JJJJ-MM|JJJJ-QN [--csv FILE]   the ZM
 struct Options {
     QString books;      // empty when not given
     QString dataFolder; // the default folder when not given
@@ -27,6 +29,12 @@ struct Options {
     QString exportDatev;
     QString from;
     QString to;
+    QString oss;                // the quarter of --oss, empty when not asked
+    QString zm;                 // the month or quarter of --zm
+    QString csvFile;            // with --oss or --zm: the upload file to write
+    QString kurse;              // with --oss: the ECB's eurofxref-hist.csv
+    bool erneut = false;        // export bookings exported before
+    bool festschreiben = false; // export with Festschreibung 1, marking them fixed
     bool list = false;
     bool umsatzsteuer = false;
     bool csv = false;

@@ -12,7 +12,9 @@
 //   says why with one of the known error numbers;
 // - splitting: fields written back quoted split into the same lines;
 // - amounts: every amount the parser takes formats and reads back to the
-//   same cents.
+//   same cents;
+// - a buyer's VAT id is kept only on an intra-EU delivery line, and only
+//   one whose form and check digit hold.
 #include "fuzz_check.h"
 
 #include "batch_booking.h"
@@ -20,6 +22,7 @@
 #include "booking_text.h"
 #include "books.h"
 #include "error_numbers.h"
+#include "ust_idnr.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,6 +40,7 @@ Waehrung=EUR
 3125=Leistungen ausländischer Unternehmer;1;0;1;19
 8400=Erlöse 19 % USt;0;0;1;19
 8320=Erlöse OSS;0;0;0;0;OSS;45
+8125=Steuerfreie innergemeinschaftliche Lieferungen;0;0;1;0;IGL;41
 1767=Umsatzsteuer OSS;2;0;0;0
 [Belegkreise]
 AZ=17
@@ -159,7 +163,13 @@ void CheckAccepted(const QString& text, const fibulon::BookingCheck& check,
                        posted.lines[i].text == batch->lines[i].text &&
                        posted.lines[i].tax.rateHundredths == batch->lines[i].tax.rateHundredths &&
                        posted.lines[i].tax.country == batch->lines[i].tax.country &&
-                       posted.lines[i].tax.origin == batch->lines[i].tax.origin,
+                       posted.lines[i].tax.origin == batch->lines[i].tax.origin &&
+                       posted.lines[i].tax.buyerVatId == batch->lines[i].tax.buyerVatId,
+                   details);
+    // A buyer's VAT id only on the intra-EU delivery account, and a valid one.
+    for (const fibulon::BatchLine& line : posted.lines)
+        FUZZ_CHECK(line.tax.buyerVatId.isEmpty() ||
+                       (line.account == 8125 && fibulon::IsValidUstIdNr(line.tax.buyerVatId)),
                    details);
 }
 

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(books->Datev().sachkontenlaenge >= 4 && books->Datev().sachkontenlaenge <= 8,
                details);
-    const fibulon::LineTax oss{2000, QStringLiteral("FR"), QString()};
+    const fibulon::LineTax oss{2000, QStringLiteral("FR"), QString(), QString()};
     for (const fibulon::Account& account : books->Accounts()) {
         if (!fibulon::IsTaxable(account.taxKind))
             continue;

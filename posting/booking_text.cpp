@@ -12,13 +12,21 @@ QString DateField(const QDate& date) {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// Fields 13 and 14 of an intra-EU delivery: its buyer's VAT id; the goods
+// left from Germany.
+void AppendBuyerVatId(QString& out, const CPlanZeile& zeile) {
+    out += u';';
+    CBookingText::AppendQuoted(out, zeile.m_strUStIdKaeufer);
+    out += QLatin1String(";\"\"");
+}
+
 // Fields 15-17 of a converted line: the original amount, its currency and
-// the rate; fields 13 and 14 stand before them, empty on a line that is no
-// OSS line. A euro line gets none of them.
+// the rate; fields 13 and 14 stand before them, empty on a line that names
+// neither an OSS origin nor a buyer. A euro line gets none of them.
 void AppendOriginalFields(QString& out, const CPlanZeile& zeile) {
     if (!zeile.IstUmgerechnet())
         return;
-    if (!zeile.IstOss())
+    if (!zeile.IstOss() && zeile.m_strUStIdKaeufer.isEmpty())
         out += QLatin1String(";\"\";\"\"");
     out += u';';
     zeile.m_originalBetrag.AnhaengenAn(out);
@@ -53,6 +61,8 @@ void AppendSplitLine(QString& out, const CPlanZeile& zeile) {
         out += QLatin1String(";\"\";");
         CBookingText::AppendQuoted(out, zeile.m_strUStUrsprung.isEmpty() ? kDeutschland
                                                                          : zeile.m_strUStUrsprung);
+    } else if (!zeile.m_strUStIdKaeufer.isEmpty()) {
+        AppendBuyerVatId(out, zeile);
     }
     AppendOriginalFields(out, zeile);
 }

@@ -10,11 +10,11 @@
 #include <cstdint>
 
 // One split line of a planned booking: account, text and amount, and the tax
-// fields 9-11 that an OSS line carries. An OSS line also carries field 13 (a
-// buyer's VAT id, empty for now) and field 14 (the origin country) after
-// the currency; other lines stop at field 12, so that their text stays
-// byte for byte what it was. Further optional fields (an original amount
-// with its currency and rate) belong here too, printed only when set.
+// fields 9-11 that an OSS line carries. An OSS line also carries field 13
+// (empty) and field 14 (the origin country) after the currency, an intra-EU
+// delivery field 13 (its buyer's VAT id) and an empty field 14; other lines
+// stop at field 12, so that their text stays byte for byte what it was. Further optional fields (an
+// original amount with its currency and rate) belong here too, printed only when set.
 struct CPlanZeile {
     enum class Art {
         Verkauf,   // a group of sales (or a row of its own of a settlement)
@@ -32,6 +32,9 @@ struct CPlanZeile {
     // Field 14 of an OSS line: the country the goods left from; empty
     // prints "DE".
     QString m_strUStUrsprung;
+    // Field 13 of an intra-EU delivery: its buyer's VAT id; empty on every
+    // other line.
+    QString m_strUStIdKaeufer;
     // The VAT treatment of the line's last sale (CUStArt as a number, 0 for
     // none): what the overview sums the line under. Not printed.
     int m_nUStArt = 0;

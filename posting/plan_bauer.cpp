@@ -52,6 +52,7 @@ CPlanZeile Verkaufszeile(const CVerkaufData& letzter, CCentBetrag betrag, const 
     zeile.m_strText = letzter.m_strBuchungstext;
     zeile.m_betrag = betrag;
     zeile.m_nUStArt = letzter.m_nUStArt;
+    zeile.m_strUStIdKaeufer = letzter.m_strUStIdKaeufer;
     if (oss && oss->IstGesetzt()) {
         zeile.m_nUStSatz = oss->m_nSatz;
         zeile.m_strUStLand = oss->m_strLand;
@@ -84,7 +85,10 @@ std::vector<int> CPlanBauer::Gruppen(const CVerkaufsZeilen& sales,
         const bool ossChanges =
             withOss && i > 0 &&
             !(oss[static_cast<std::size_t>(i)] == oss[static_cast<std::size_t>(i - 1)]);
-        if (account != previousAccount || sale.m_nVerkaufNr != previousSale || ossChanges)
+        // Each buyer's deliveries on a line of their own: the line names one VAT id.
+        const bool buyerChanges = i > 0 && sale.m_strUStIdKaeufer != sales[i - 1].m_strUStIdKaeufer;
+        if (account != previousAccount || sale.m_nVerkaufNr != previousSale || ossChanges ||
+            buyerChanges)
             ++group;
         previousAccount = account;
         previousSale = sale.m_nVerkaufNr;

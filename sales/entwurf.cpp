@@ -17,8 +17,9 @@ constexpr char kFormat[] = "saldino-entwurf";
 // Version 2 added Amazon's fee figures to each sale and the settlement an
 // imported list came from, version 3 the unconfirmed posting, the month of
 // an imported sale's rows and its VAT treatment, version 4 the origin
-// country of an OSS sale; older drafts are still read.
-constexpr int kVersion = 4;
+// country of an OSS sale, version 5 the buyer VAT id of an intra-EU
+// delivery; older drafts are still read.
+constexpr int kVersion = 5;
 constexpr char kDateFormat[] = "yyyy-MM-dd";
 
 // --- The fields of the file ----------------------------------------------------
@@ -76,6 +77,7 @@ const std::array kVerkaufFelder = {
     VerkaufFeld{"ustLand", &CVerkaufData::m_strUStLand, 3},
     VerkaufFeld{"ustSatz", Ganzzahl<CVerkaufData>{&CVerkaufData::m_nUStSatz, 0, 10000}, 3},
     VerkaufFeld{"ustUrsprung", &CVerkaufData::m_strUStUrsprung, 4},
+    VerkaufFeld{"ustIdKaeufer", &CVerkaufData::m_strUStIdKaeufer, 5},
 };
 
 const std::array kEntwurfFelder = {
@@ -99,8 +101,8 @@ const std::array kEntwurfFelder = {
 // member; they stop compiling when one is added or removed, on every
 // compiler, and the counts then say how many rows the tables must have.
 [[maybe_unused]] void JedesVerkaufsfeldHatSeineZeile(const CVerkaufData& v) {
-    [[maybe_unused]] const auto& [a, b, c, d, e, f, g, h, i, j, k, l, m, n, o] = v;
-    static_assert(std::tuple_size_v<decltype(kVerkaufFelder)> == 15);
+    [[maybe_unused]] const auto& [a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p] = v;
+    static_assert(std::tuple_size_v<decltype(kVerkaufFelder)> == 16);
 }
 [[maybe_unused]] void JedesEntwurfsfeldHatSeineZeile(const CEntwurf& e) {
     [[maybe_unused]] const auto& [a, b, c, d, f, g, h, i, j, k, l, m, n] = e;

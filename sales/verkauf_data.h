@@ -41,6 +41,9 @@ struct CVerkaufData {
     // Where an OSS sale's goods left from, when the VAT report names it;
     // empty: Germany.
     QString m_strUStUrsprung;
+    // An intra-EU delivery's buyer VAT id ("FR40303265045"), from the VAT
+    // report; it travels in the booking line's field 13.
+    QString m_strUStIdKaeufer;
 
     CUStAngabe UStAngabe() const {
         return CUStAngabe{static_cast<CUStArt>(m_nUStArt), m_strUStLand, m_nUStSatz};

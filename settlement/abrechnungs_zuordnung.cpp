@@ -76,8 +76,9 @@ struct Posten {
     CUStPosten m_ust;
     QStringView m_strMarktplatz;
     QStringView m_strSku;
-    CUStAngabe m_ustAngabe; // set once the item is complete; Keine for a row of its own
-    QString m_strUrsprung;  // of an OSS item, when the VAT report names it
+    CUStAngabe m_ustAngabe;    // set once the item is complete; Keine for a row of its own
+    QString m_strUrsprung;     // of an OSS item, when the VAT report names it
+    QString m_strUStIdKaeufer; // of an intra-EU delivery, from the VAT report
 };
 
 struct BestellKey {
@@ -170,6 +171,7 @@ CVerkaufData Verkauf(const Posten& posten) {
     verkauf.m_strBuchungstext = Buchungstext(posten);
     verkauf.SetzeUStAngabe(posten.m_ustAngabe);
     verkauf.m_strUStUrsprung = posten.m_strUrsprung;
+    verkauf.m_strUStIdKaeufer = posten.m_strUStIdKaeufer;
     if (posten.m_nMonat > 0)
         verkauf.m_strMonat = MonatText(posten.m_nMonat);
     return verkauf;
@@ -225,6 +227,7 @@ void BehandlungenEntscheiden(std::vector<Posten>& posten, const CUStKonten& kont
         p.m_pKonto = &CUStBehandlung::Konto(e.m_angabe, erstattung, konten);
         p.m_ustAngabe = std::move(e.m_angabe);
         p.m_strUrsprung = std::move(e.m_strUrsprung);
+        p.m_strUStIdKaeufer = std::move(e.m_strUStIdKaeufer);
     }
 }
 

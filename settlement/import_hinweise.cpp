@@ -68,6 +68,14 @@ QStringList UStHinweise(const CAbrechnungsUebernahme& u) {
                         "die OSS-Meldung, und stehen auf dem Erlöskonto für im Ausland steuerbare "
                         "Umsätze.")
                         .arg(z.m_nLokal);
+    if (z.m_nIGOhneUStId > 0)
+        hinweise << QStringLiteral(
+                        "Achtung: %1 Artikel werden als steuerfreie innergemeinschaftliche "
+                        "Lieferung gebucht, aber der Umsatzsteuerbericht nennt keine brauchbare "
+                        "USt-IdNr. des Käufers. Ohne sie kann die Lieferung nicht in die "
+                        "Zusammenfassende Meldung, und die Steuerbefreiung ist gefährdet; bitte "
+                        "die USt-IdNr. dieser Käufer prüfen (Spalte \"USt\": \"IG\").")
+                        .arg(z.m_nIGOhneUStId);
     if (u.m_bMitUStBericht && !u.m_bUStBerichtPasst)
         hinweise << QStringLiteral(
             "Der Umsatzsteuer-Transaktionsbericht umfasst nicht den ganzen Zeitraum "

@@ -229,8 +229,10 @@ CUStErgebnis CUStBehandlung::AusBericht(const CUStPosten& posten,
         return fertig(CUStArt::Ausfuhr, l.ankunft, 0);
     const bool ohneSteuer = eintrag.m_nSatz <= 0 && eintrag.m_nUStCent == 0;
     if (!l.kaeuferland.isEmpty() && ohneSteuer && CUStSaetze::IstEuLand(l.kaeuferland) &&
-        l.kaeuferland != l.abgang)
+        l.kaeuferland != l.abgang) {
+        e.m_strUStIdKaeufer = eintrag.UStIdDesKaeufers();
         return fertig(CUStArt::IGLieferung, l.ankunft.isEmpty() ? l.kaeuferland : l.ankunft, 0);
+    }
     if (eintrag.m_nSatz <= 0)
         return unklar(l.steuerland);
     // Never an OSS sale, whatever the scheme column says.
@@ -293,6 +295,8 @@ CUStErgebnis CUStBehandlung::Entscheiden(const CUStPosten& posten, QStringView m
     }
     if (ergebnis.m_angabe.m_art == CUStArt::AuslandLokal)
         ++zaehler.m_nLokal;
+    if (ergebnis.m_angabe.m_art == CUStArt::IGLieferung && ergebnis.m_strUStIdKaeufer.isEmpty())
+        ++zaehler.m_nIGOhneUStId;
     if (ergebnis.m_angabe.m_art == CUStArt::DurchAmazon &&
         CUStSaetze::IstEuLand(CUStSaetze::LandDesMarktplatzes(marktplatz)))
         ++zaehler.m_nEinbehaltenEU;

@@ -86,6 +86,9 @@ struct CUStErgebnis {
     // Where the goods of an OSS sale left from, when the VAT report says;
     // empty: Germany.
     QString m_strUrsprung;
+    // An intra-EU delivery's buyer VAT id as the booking line carries it;
+    // empty when the report names none that can be booked.
+    QString m_strUStIdKaeufer;
 };
 
 // Counted over one settlement, for the import box.
@@ -101,6 +104,7 @@ struct CUStZaehler {
     // Amazon withheld the VAT of a sale on an EU marketplace, which it owes
     // only for sellers established outside the EU.
     int m_nEinbehaltenEU = 0;
+    int m_nIGOhneUStId = 0; // intra-EU deliveries without a usable buyer VAT id
 
     bool operator==(const CUStZaehler&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "settlement/ust_bericht.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -15,7 +16,50 @@ bool GleicheBehandlung(const CUStBerichtsEintrag& a, const CUStBerichtsEintrag& 
            a.m_strUStIdLand == b.m_strUStIdLand;
 }
 
+// The prefixes of the member states' VAT ids other than Germany's, and
+// Northern Ireland's.
+bool IstUStIdPraefix(QStringView praefix) {
+    static constexpr std::array<char16_t[3], 27> kPraefixe = {
+        u"AT", u"BE", u"BG", u"CY", u"CZ", u"DK", u"EE", u"EL", u"ES",
+        u"FI", u"FR", u"HR", u"HU", u"IE", u"IT", u"LT", u"LU", u"LV",
+        u"MT", u"NL", u"PL", u"PT", u"RO", u"SE", u"SI", u"SK", u"XI"};
+    return std::any_of(kPraefixe.begin(), kPraefixe.end(),
+                       [praefix](const char16_t* p) { return praefix == QStringView(p, 2); });
+}
+
+bool IstBuchstabe(QChar c) {
+    return c >= u'A' && c <= u'Z';
+}
+
 } // namespace
+
+QString CUStBerichtsEintrag::UStIdDesKaeufers() const {
+    QString nummer;
+    nummer.reserve(m_strUStIdKaeufer.size() + 2);
+    for (const QChar c : m_strUStIdKaeufer) {
+        if (c == u' ' || c == u'.' || c == u'-' || c == QChar(0xA0))
+            continue;
+        nummer += c.toUpper();
+    }
+    if (nummer.isEmpty())
+        return {};
+    if (nummer.size() < 2 || !IstBuchstabe(nummer[0]) || !IstBuchstabe(nummer[1]) ||
+        (!IstUStIdPraefix(QStringView(nummer).first(2)) && !nummer.startsWith(u"GR"))) {
+        // The number alone (Austria's starts with "U"): the country column names it.
+        const QString land = m_strUStIdLand.trimmed().toString().toUpper();
+        nummer.prepend(land == u"GR" ? QStringLiteral("EL") : land);
+    }
+    if (nummer.startsWith(u"GR"))
+        nummer.replace(0, 2, QStringLiteral("EL"));
+    // Seven to fourteen characters with the prefix, as the ZM takes them.
+    const QStringView rest = QStringView(nummer).mid(2);
+    const bool formOk =
+        IstUStIdPraefix(QStringView(nummer).first(std::min<qsizetype>(2, nummer.size()))) &&
+        rest.size() >= 5 && rest.size() <= 12 && std::all_of(rest.begin(), rest.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || IstBuchstabe(c) || c == u'+' || c == u'*';
+        });
+    return formOk ? nummer : QString();
+}
 
 void CUStBericht::Indizieren() {
     m_arrGruppen.clear();

@@ -50,6 +50,15 @@ struct CUStBerichtsEintrag {
     qint64 m_nNettoCent = 0;  // TOTAL_ACTIVITY_VALUE_AMT_VAT_EXCL
     qint64 m_nUStCent = 0;    // TOTAL_ACTIVITY_VALUE_VAT_AMT
     qint64 m_nBruttoCent = 0; // TOTAL_ACTIVITY_VALUE_AMT_VAT_INCL
+
+    // The buyer's VAT id as a booking line carries it: upper case, without
+    // blanks, dots or dashes, with its country prefix (taken from
+    // BUYER_VAT_NUMBER_COUNTRY when the number lacks one; Greece "EL").
+    // Empty when the report names none, or one that is plainly no VAT id of
+    // another member state (a German one, a foreign prefix, a wrong length):
+    // the host refuses such a line, and the sale is then named as one
+    // without a usable VAT id.
+    QString UStIdDesKaeufers() const;
 };
 
 // Move-only for the same reason as CAbrechnung: the entries point into m_strText.

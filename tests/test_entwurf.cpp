@@ -43,6 +43,8 @@ CEntwurf Example() {
     e.m_arrVerkaeufe[0].SetzeUStAngabe({CUStArt::OSS, QStringLiteral("FR"), 550});
     e.m_arrVerkaeufe[0].m_strUStUrsprung = QStringLiteral("PL");
     e.m_arrVerkaeufe[2].SetzeUStAngabe({CUStArt::AuslandLokal, QStringLiteral("PL"), 2300});
+    e.m_arrVerkaeufe[1].SetzeUStAngabe({CUStArt::IGLieferung, QStringLiteral("FR"), 0});
+    e.m_arrVerkaeufe[1].m_strUStIdKaeufer = QStringLiteral("FR40303265045");
     e.m_strAbrechnungsId = QStringLiteral("11223344556");
     e.m_bBuchungUngewiss = true;
     return e;
@@ -71,6 +73,8 @@ TEST(Entwurf, FirstVersionIsStillRead) {
     e.m_arrVerkaeufe[0].SetzeUStAngabe({});
     e.m_arrVerkaeufe[0].m_strUStUrsprung.clear();
     e.m_arrVerkaeufe[2].SetzeUStAngabe({});
+    e.m_arrVerkaeufe[1].SetzeUStAngabe({});
+    e.m_arrVerkaeufe[1].m_strUStIdKaeufer.clear();
     e.m_strAbrechnungsId.clear();
     e.m_bBuchungUngewiss = false;
     QJsonObject o = QJsonDocument::fromJson(*EntwurfSchreiben(e)).object();
@@ -82,7 +86,8 @@ TEST(Entwurf, FirstVersionIsStillRead) {
         QJsonObject sale = v.toObject();
         sale.remove(QStringLiteral("gebuehrenAusAbrechnung"));
         sale.remove(QStringLiteral("gebuehrenAbrechnung"));
-        for (const char* neu : {"monat", "ustArt", "ustLand", "ustSatz", "ustUrsprung"})
+        for (const char* neu :
+             {"monat", "ustArt", "ustLand", "ustSatz", "ustUrsprung", "ustIdKaeufer"})
             sale.remove(QLatin1String(neu));
         verkaeufe.append(sale);
     }
@@ -133,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"other format",
                    [](QJsonObject& o) { o.insert("format", "saldino-einstellungen"); }},
-        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 5); }},
+        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 6); }},
         DamageCase{"version as text", [](QJsonObject& o) { o.insert("version", "1"); }},
         DamageCase{"unknown key", [](QJsonObject& o) { o.insert("waehrung", "EUR"); }},
         DamageCase{"missing key", [](QJsonObject& o) { o.remove("geldkonto"); }},

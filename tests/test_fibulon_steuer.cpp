@@ -376,7 +376,7 @@ const TaxFieldCase kTaxFieldCases[] = {
     {"OriginOutsideTheEu", 8320, Oss("20", "FR"), kDefault, 11, From("CH")},
     {"OriginOnADomesticLine", 8400, kDefault, kDefault, 11, From("PL")},
     {"OriginOnALocalSaleAbroad", 8339, kDefault, kDefault, 11, From("PL")},
-    {"BuyerVatIdNotYetTaken", 8320, Oss("20", "FR"), kDefault, 11,
+    {"BuyerVatIdOnAnOssLine", 8320, Oss("20", "FR"), kDefault, 11,
      QStringLiteral(";\"FR12345678901\";\"\"")},
     {"FifteenFields", 8320, Oss("20", "FR"), kDefault, 1, From("PL") + QStringLiteral(";\"\"")},
 };
@@ -396,7 +396,7 @@ TEST_P(TaxFields, AreCheckedWithTheAccountsTaxKind) {
         EXPECT_EQ(
             m_document.GetErrorText(11),
             QStringLiteral("Ungültige Steuerangaben in einer Buchungszeile (Steuersatz, Land, "
-                           "Verfahren)."));
+                           "Verfahren, USt-IdNr. des Käufers)."));
     }
 }
 
@@ -895,7 +895,7 @@ QStringList Snapshot(const QString& folder) {
     return entries;
 }
 
-TEST_F(TaxBooks, ReadingCommandsWorkOnAReadOnlyDataFolderAndCreateNothing) {
+TEST_F(TaxBooks, ReadingCommandsWorkOnAReadOnlyDataFolderAndCreateNothingAnExportIsRefused) {
     ASSERT_EQ(m_booking.PostBookingText(EveryTaxKind().Text()), 0);
     ASSERT_TRUE(m_bus.KillHost());
     // A clean shutdown leaves no WAL beside the database: checkpoint it.
@@ -914,15 +914,23 @@ TEST_F(TaxBooks, ReadingCommandsWorkOnAReadOnlyDataFolderAndCreateNothing) {
     const QStringList before = Snapshot(data);
     const QList<QStringList> commands = {
         {QStringLiteral("--list")},
-        {QStringLiteral("--export-datev"), Path("nur-lesen.csv")},
-        {QStringLiteral("--umsatzsteuer"), QStringLiteral("--csv")}};
+        {QStringLiteral("--umsatzsteuer"), QStringLiteral("--csv")},
+        {QStringLiteral("--oss"), QStringLiteral("2010-Q1")},
+        {QStringLiteral("--zm"), QStringLiteral("2010-03")}};
     for (const QStringList& command : commands) {
         SCOPED_TRACE(command.join(u' ').toStdString());
         const ToolRun run = Fibulon(command);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(Snapshot(data), before);
     }
-    EXPECT_TRUE(QFile::exists(Path("nur-lesen.csv")));
+    // An export is entered in the data folder's register of exports: where
+    // it cannot be, no file is left behind that could be handed over twice.
+    const ToolRun exported = Fibulon({QStringLiteral("--export-datev"), Path("nur-lesen.csv")});
+    EXPECT_EQ(exported.exitCode, 6);
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("Das Exportverzeichnis")))
+        << exported.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("nur-lesen.csv")));
+    EXPECT_EQ(Snapshot(data), before);
     ASSERT_TRUE(
         QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
@@ -960,9 +968,11 @@ TEST_F(TaxBooks, ADataFolderWithoutTheLineTaxColumnsIsReadAsBeforeAndFilledAtThe
     ASSERT_EQ(expected.exitCode, 0) << expected.err.toStdString();
     ASSERT_TRUE(expected.out.contains(QStringLiteral("OSS-FR-20;"))) << expected.out.toStdString();
     // The DATEV rows too, built from the line table now and from the texts
-    // below (the header holds the time of the export).
+    // below (the header holds the time of the export). The same range goes
+    // out three times: --erneut.
     const auto rows = [&](const char* name) {
-        const ToolRun run = Fibulon({QStringLiteral("--export-datev"), Path(name)});
+        const ToolRun run =
+            Fibulon({QStringLiteral("--export-datev"), Path(name), QStringLiteral("--erneut")});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         return Decoded(Path(name)).section(QStringLiteral("\r\n"), 1);
     };
@@ -1065,7 +1075,8 @@ TEST(FibulonDemoBooks, HoldEveryAccountOfTheContractWithItsTaxKind) {
     for (const char* account : accounts)
         EXPECT_TRUE(text.contains(QString::fromUtf8(account))) << account;
     EXPECT_TRUE(text.contains(QStringLiteral("11=Ungültige Steuerangaben in einer Buchungszeile "
-                                             "(Steuersatz, Land, Verfahren).")));
+                                             "(Steuersatz, Land, Verfahren, USt-IdNr. des "
+                                             "Käufers).")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nOSS-Schluessel=10\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nErtragskonten=2742")));
 }

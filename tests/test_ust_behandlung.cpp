@@ -476,6 +476,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The layout of earlier years: names for countries, no scheme column. The
 // countries decide, and a departure Saldino cannot read is not guessed.
+// An intra-EU delivery takes its buyer's VAT id along; one whose VAT id is
+// no usable number is still booked tax-free, and counted for the import box.
+TEST(UStBehandlung, AnIntraEuDeliveryCarriesTheBuyersVatIdOrIsCountedWithoutOne) {
+    CUStZaehler zaehler;
+    const std::vector<Row> rows = {{"ItemPrice", "Principal", 10000}, {"ItemPrice", "Tax", 0}};
+    const CUStErgebnis mit = CUStBehandlung::Entscheiden(
+        Posten(rows), u"Amazon.de", &Bericht(), false, u"900-0000005-0000005", u"", zaehler);
+    EXPECT_EQ(mit.m_angabe.m_art, CUStArt::IGLieferung);
+    EXPECT_EQ(mit.m_strUStIdKaeufer, QStringLiteral("ATU13585627"));
+    EXPECT_EQ(zaehler.m_nIGOhneUStId, 0);
+
+    CUStBerichtLeser::Ergebnis r = CUStBerichtLeser::Lesen(
+        "TRANSACTION_TYPE,TRANSACTION_EVENT_ID,SELLER_SKU,TAX_REPORTING_SCHEME,"
+        "TAX_COLLECTION_RESPONSIBILITY,SALE_DEPART_COUNTRY,SALE_ARRIVAL_COUNTRY,"
+        "BUYER_VAT_NUMBER_COUNTRY,BUYER_VAT_NUMBER,PRICE_OF_ITEMS_VAT_RATE_PERCENT,"
+        "TOTAL_ACTIVITY_VALUE_AMT_VAT_EXCL,TRANSACTION_CURRENCY_CODE\n"
+        "SALE,X,S,REGULAR,SELLER,DE,FR,FR,FR 403,0,100.00,EUR\n");
+    ASSERT_TRUE(r.m_bGelesen) << r.m_strFehler.toStdString();
+    r.m_bericht.Indizieren();
+    const CUStErgebnis ohne = CUStBehandlung::Entscheiden(Posten(rows), u"Amazon.de", &r.m_bericht,
+                                                          false, u"X", u"", zaehler);
+    EXPECT_EQ(ohne.m_angabe.m_art, CUStArt::IGLieferung);
+    EXPECT_TRUE(ohne.m_strUStIdKaeufer.isEmpty());
+    EXPECT_EQ(zaehler.m_nIGOhneUStId, 1);
+}
+
 TEST(UStBehandlung, AReportWithoutTheSchemeColumnIsDecidedByTheCountries) {
     struct Fall {
         const char16_t* steuerland;

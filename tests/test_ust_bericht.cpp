@@ -115,4 +115,38 @@ TEST(UStBericht, EveryItemOfAHugeOrderIsFound) {
     EXPECT_EQ(gefunden, kArtikel);
 }
 
+// The buyer's VAT id as a booking line carries it, from the two columns as
+// Amazon fills them.
+struct UStIdCase {
+    const char* name;
+    const char16_t* nummer;
+    const char16_t* land;
+    const char16_t* erwartet;
+};
+
+TEST(UStBericht, TheBuyersVatIdIsWrittenWithItsPrefixOrLeftOutWhenItIsNone) {
+    const UStIdCase cases[] = {
+        {"as it comes", u"ATU13585627", u"AT", u"ATU13585627"},
+        {"number without prefix", u"U13585627", u"AT", u"ATU13585627"},
+        {"blanks dots and small letters", u"fr 40.303-265 045", u"FR", u"FR40303265045"},
+        {"greece by its country code", u"094259216", u"GR", u"EL094259216"},
+        {"greece written GR", u"GR094259216", u"GR", u"EL094259216"},
+        {"northern ireland", u"XI123456789", u"GB", u"XI123456789"},
+        {"none", u"", u"FR", u""},
+        {"no prefix and no country", u"40303265045", u"", u""},
+        {"a german buyer", u"DE136695976", u"DE", u""},
+        {"outside the eu", u"CHE-123.456.789", u"CH", u""},
+        {"too long", u"FR4030326504512345", u"FR", u""},
+        {"too short for the ZM", u"FR 403", u"FR", u""},
+        {"a character no number has", u"FR40303265/45", u"FR", u""},
+    };
+    for (const UStIdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUStBerichtsEintrag e;
+        e.m_strUStIdKaeufer = QStringView(c.nummer);
+        e.m_strUStIdLand = QStringView(c.land);
+        EXPECT_EQ(e.UStIdDesKaeufers(), QString::fromUtf16(c.erwartet));
+    }
+}
+
 } // namespace

@@ -51,7 +51,7 @@ TEST(UStBerichtLeser, ReadsTheSalesAndRefundsOfAMonth) {
 
     EXPECT_EQ(b.m_arrEintraege[2].m_zustaendig, CUStBerichtsEintrag::Zustaendig::Marktplatz);
     EXPECT_TRUE(b.m_arrEintraege[3].m_bAusfuhr);
-    EXPECT_EQ(b.m_arrEintraege[4].m_strUStIdKaeufer, u"ATU12345678");
+    EXPECT_EQ(b.m_arrEintraege[4].m_strUStIdKaeufer, u"ATU13585627");
     EXPECT_EQ(b.m_arrEintraege[4].m_nSatz, 0);
     const CUStBerichtsEintrag& refund = b.m_arrEintraege[7];
     EXPECT_EQ(refund.m_vorgang, CUStBerichtsEintrag::Vorgang::Erstattung);

@@ -75,6 +75,26 @@ TEST(UStBuchungszeile, ItemsOfOneOrderAtTwoRatesAreTwoLines) {
     EXPECT_EQ(CPlanBauer::Gruppen(sales, {}), (std::vector<int>{1, 1, 1}));
 }
 
+// An intra-EU delivery carries its buyer's VAT id in field 13 and an empty
+// field 14; two buyers of one order number never share a line.
+TEST(UStBuchungszeile, AnIntraEuDeliveryCarriesItsBuyersVatIdOnALineOfItsOwn) {
+    QList<CVerkaufData> sales = {
+        Imported("100,00", "8125", "Bestellung 1", 1), Imported("50,00", "8125", "Bestellung 1", 1),
+        Imported("20,00", "8125", "Bestellung 1", 1), Imported("7,00", "8125", "Bestellung 2", 2)};
+    sales[0].m_strUStIdKaeufer = QStringLiteral("FR40303265045");
+    sales[1].m_strUStIdKaeufer = QStringLiteral("FR40303265045");
+    sales[2].m_strUStIdKaeufer = QStringLiteral("IT00743110157");
+    const QStringList lines =
+        Lines(CBookingText::Build(SettlementHeader("150,00", "12,00"), sales, CLDString(0.0)));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[1], QStringLiteral(";;\"\";;\"Bestellung 1\";150,00;;8125;0;\"\";\"\";\"EUR\";"
+                                       "\"FR40303265045\";\"\""));
+    EXPECT_EQ(lines[2], QStringLiteral(";;\"\";;\"Bestellung 1\";20,00;;8125;0;\"\";\"\";\"EUR\";"
+                                       "\"IT00743110157\";\"\""));
+    // Without a VAT id the line keeps its twelve fields.
+    EXPECT_EQ(lines[3], QStringLiteral(";;\"\";;\"Bestellung 2\";7,00;;8125;0;\"\";\"\";\"EUR\""));
+}
+
 TEST(UStBuchungszeile, WithoutOssDataTheTextIsByteIdentical) {
     QList<CVerkaufData> sales = {Imported("20,00", "8400", "Bestellung 1", 1),
                                  Imported("5,00", "8400", "Bestellung 1", 1),

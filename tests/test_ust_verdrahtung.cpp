@@ -32,7 +32,8 @@ void PrintTo(const CUStZaehler& z, std::ostream* os) {
     *os << "{posten " << z.m_nPosten << ", unklar " << z.m_nUnklar << ", abweichend "
         << z.m_nAbweichend << ", geklaert " << z.m_nGeklaert << ", ohne " << z.m_nOhneEintrag
         << ", mehrdeutig " << z.m_nMehrdeutig << ", zugeordnet " << z.m_nZugeordnet << ", lokal "
-        << z.m_nLokal << ", einbehalten EU " << z.m_nEinbehaltenEU << "}";
+        << z.m_nLokal << ", einbehalten EU " << z.m_nEinbehaltenEU << ", IG ohne USt-IdNr. "
+        << z.m_nIGOhneUStId << "}";
 }
 
 namespace {
@@ -223,6 +224,20 @@ TEST(UStVerdrahtung, TheVatReportDecidesAndTheImportCountsWhatItChanged) {
     EXPECT_TRUE(box.contains(
         QStringLiteral("Bei 1 Artikel(n) ist die umsatzsteuerliche Behandlung unklar")));
     EXPECT_FALSE(box.contains(QStringLiteral("nicht den ganzen Zeitraum")));
+}
+
+// The exemption of an intra-EU delivery needs the buyer's VAT id: the box
+// says how many are booked without one, and only then.
+TEST(UStVerdrahtung, DeliveriesWithoutAUsableBuyerVatIdAreNamedInTheImportBox) {
+    CAbrechnungsUebernahme u = CAbrechnungsUebernahme::Aus(Lesen(Dezember()), Konten());
+    const QString text = QStringLiteral("Achtung: 2 Artikel werden als steuerfreie "
+                                        "innergemeinschaftliche Lieferung gebucht, aber der "
+                                        "Umsatzsteuerbericht nennt keine brauchbare USt-IdNr.");
+    EXPECT_FALSE(CImportHinweise::Text(u, CAmazonEinstellungen()).contains(QStringLiteral("IG")));
+    u.m_ustZaehler.m_nIGOhneUStId = 2;
+    const QString box = CImportHinweise::Text(u, CAmazonEinstellungen());
+    EXPECT_TRUE(box.contains(text)) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Steuerbefreiung ist gefährdet")));
 }
 
 TEST(UStVerdrahtung, AVatReportOfAnotherPeriodIsSaidPlainly) {

@@ -180,8 +180,8 @@ TEST_F(VerkaufDlgTest, WithoutPresetsEverythingStartsAtZeroAndAccount8400) {
 
 TEST_F(VerkaufDlgTest, AChangedSaleShowsItsRecordAndItsFlag) {
     WriteSettings(kPresetSettings);
-    record = {"0,00", "3,00", "9,99", 1,  "7,00", "8400", "Bestellung 7", 3, false,
-              {},     {},     0,      {}, 0,      {}};
+    record = {"0,00", "3,00", "9,99", 1, "7,00", "8400", "Bestellung 7", 3, false, {},
+              {},     0,      {},     0, {},     {}};
     Open();
     const Fields shown{"0,00", false, true, "7,00", "3,00", "9,99", "Bestellung 7", "8400"};
     EXPECT_EQ(FieldsOf(*dlg), shown);

@@ -431,7 +431,7 @@ QList<PostedBooking> PrivateBus::ListBookings() const {
     // Each booking: a heading with the number of its text lines, the lines,
     // and the line feed that ends the last of them.
     static const QRegularExpression heading(QString::fromUtf8(
-        R"re(^Buchung \d+: Belegkreis "(.*)", Belegnummer (-?\d+), (\d+) Zeilen$)re"));
+        R"re(^Buchung \d+: Belegkreis "(.*)", Belegnummer (-?\d+), (\d+) Zeilen(?:; exportiert .*)?$)re"));
     QList<PostedBooking> bookings;
     QStringList lines = output.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
