@@ -1,5 +1,6 @@
 #include "money/ldstring.h"
 
+#include "money/cent_betrag.h"
 #include "money/cent_rundung.h"
 
 #include <array>
@@ -145,8 +146,11 @@ double CLDString::LeseBetrag(QStringView text) {
     return negative ? -value : value;
 }
 
+// Whole cents need no rounding: written digit by digit, as the plan writes
+// its amounts, with the same text as FormatiereBetrag gives for them (an
+// import formats a few amounts per sale).
 QString CLDString::FormatiereCent(qint64 cents) {
-    return FormatiereBetrag(static_cast<double>(cents) / 100.0);
+    return CCentBetrag(cents).Text();
 }
 
 QString CLDString::FormatiereBetrag(double value) {

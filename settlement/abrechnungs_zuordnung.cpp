@@ -11,9 +11,8 @@
 namespace {
 
 // A row's kinds as the rules say, kept per name triple: a report of 100,000
-// rows uses a few dozen triples, so the rules are asked once for each and
-// every row costs one hash. The keys are views into the report's text, which
-// outlives the mapping.
+// rows uses a few dozen triples, so the rules are asked once for each. The
+// keys are views into the report's text, which outlives the mapping.
 struct Namen {
     QStringView transaktionsart;
     QStringView betragsart;
@@ -25,28 +24,57 @@ size_t qHash(const Namen& namen, size_t seed = 0) {
 }
 
 struct Einordnung {
-    bool bekannt = false;
     CZeilenart art = CZeilenart::Klaerung;
     CArtikelteil teil = CArtikelteil::Gebuehr;
     CSteueranteil steuer = CSteueranteil::Keiner;
 };
 
+// Amazon writes the rows of every item in the same order (price, tax,
+// shipping, …, fees), so the triple that followed the last row's triple
+// before is compared first; only a row out of that order costs a hash of
+// its three names, which is most of what mapping a row costs.
 class EinordnungsCache {
 public:
     explicit EinordnungsCache(const CZeilenRegeln& regeln) : m_regeln(regeln) {}
 
     const Einordnung& Von(const CAbrechnungsZeile& zeile) {
-        Einordnung& e = m_bekannte[Namen{zeile.m_strTransaktionsart, zeile.m_strBetragsart,
-                                         zeile.m_strBeschreibung}];
-        if (!e.bekannt)
-            e = Einordnen(zeile);
-        return e;
+        const Namen namen{zeile.m_strTransaktionsart, zeile.m_strBetragsart,
+                          zeile.m_strBeschreibung};
+        if (m_nLetzter >= 0) {
+            const int erwartet = m_arrBekannte[static_cast<std::size_t>(m_nLetzter)].naechster;
+            if (erwartet >= 0 && m_arrBekannte[static_cast<std::size_t>(erwartet)].namen == namen)
+                return Nehmen(erwartet);
+        }
+        const int index = Finden(namen, zeile);
+        if (m_nLetzter >= 0)
+            m_arrBekannte[static_cast<std::size_t>(m_nLetzter)].naechster = index;
+        return Nehmen(index);
     }
 
 private:
+    struct Bekannt {
+        Namen namen;
+        Einordnung einordnung;
+        int naechster = -1; // the triple that followed this one last time
+    };
+
+    const Einordnung& Nehmen(int index) {
+        m_nLetzter = index;
+        return m_arrBekannte[static_cast<std::size_t>(index)].einordnung;
+    }
+
+    // The table holds index + 1, so that a new triple (0) is found and made with one hash.
+    int Finden(const Namen& namen, const CAbrechnungsZeile& zeile) {
+        int& eintrag = m_index[namen];
+        if (eintrag == 0) {
+            m_arrBekannte.push_back({namen, Einordnen(zeile)});
+            eintrag = static_cast<int>(m_arrBekannte.size());
+        }
+        return eintrag - 1;
+    }
+
     Einordnung Einordnen(const CAbrechnungsZeile& z) const {
         Einordnung e;
-        e.bekannt = true;
         e.art = m_regeln.Zeilenart(z.m_strTransaktionsart, z.m_strBetragsart, z.m_strBeschreibung);
         if (IstArtikelZeile(e.art)) {
             e.teil = m_regeln.Artikelteil(e.art, z.m_strTransaktionsart, z.m_strBetragsart,
@@ -58,7 +86,9 @@ private:
     }
 
     const CZeilenRegeln& m_regeln;
-    QHash<Namen, Einordnung> m_bekannte;
+    std::vector<Bekannt> m_arrBekannte;
+    QHash<Namen, int> m_index;
+    int m_nLetzter = -1;
 };
 
 // One sale in the making: an item of an order or refund, or a row of its own.

@@ -18,8 +18,11 @@ using Fehler = CCentFehler;
 TEST(CentBetragText, IsTheTextACLDStringMakes) {
     for (const std::int64_t cent : std::initializer_list<std::int64_t>{
              0LL, 1LL, -1LL, 99LL, 100LL, -100LL, 123450LL, -123450LL, 100000000LL, 123456789012LL,
-             -999999999999LL, CCentBetrag::kGroesster})
-        EXPECT_EQ(CCentBetrag(cent).Text(), CLDString::FormatiereCent(cent)) << cent;
+             -999999999999LL, CCentBetrag::kGroesster}) {
+        const QString ausDouble = CLDString::FormatiereBetrag(static_cast<double>(cent) / 100.0);
+        EXPECT_EQ(CCentBetrag(cent).Text(), ausDouble) << cent;
+        EXPECT_EQ(CLDString::FormatiereCent(cent), ausDouble) << cent;
+    }
     EXPECT_EQ(CCentBetrag(123450).Text(), QStringLiteral("1.234,50"));
     EXPECT_EQ(CCentBetrag(-1).Text(), QStringLiteral("-0,01"));
 }
