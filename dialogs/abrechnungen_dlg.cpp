@@ -103,10 +103,6 @@ CAbrechnungenDlg::~CAbrechnungenDlg() = default;
 
 bool CAbrechnungenDlg::SindMehrere(const QStringList& pfade) {
     const QStringList dateien = CAbrechnungsStapel::Dateien(pfade);
-    // A folder with files goes to the list; an empty one is named as a
-    // folder by the reader, as a single path always was.
-    if (dateien.size() != pfade.size())
-        return !dateien.isEmpty();
     if (dateien.size() <= 1)
         return false;
     if (dateien.size() > 2)

@@ -37,6 +37,7 @@ public:
 
     // Whether these files (a folder by its files) are more than one
     // settlement with at most its VAT report: the list, not the main dialog.
+    // A folder with one report in it is that report.
     static bool SindMehrere(const QStringList& pfade);
 
     // Reads the files into the list.

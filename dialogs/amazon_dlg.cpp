@@ -653,7 +653,11 @@ void CAmazonDlg::OnAbrechnungEinlesen() {
         AbrechnungEinlesen(pfade);
 }
 
-bool CAmazonDlg::AbrechnungEinlesen(const QStringList& pfade) {
+bool CAmazonDlg::AbrechnungEinlesen(const QStringList& genannt) {
+    // A folder stands for the files in it; an empty one is named as it is.
+    QStringList pfade = CAbrechnungsStapel::Dateien(genannt);
+    if (pfade.isEmpty())
+        pfade = genannt;
     if (CAbrechnungenDlg::SindMehrere(pfade))
         return AbrechnungenZeigen(pfade);
     // The revenue account is read as the single-sale dialog reads it: a change counts at once.
