@@ -114,6 +114,20 @@ TEST_F(AbrechnungenDlg, PostsTheNewLeavesTheQuestionAndOpensItAlone) {
     EXPECT_TRUE(gefragt);
 }
 
+// A folder stands for its files: the three reports in it open the list, and
+// a report alone in its folder is read into the main dialog as today.
+TEST_F(AbrechnungenDlg, AFolderStandsForItsFiles) {
+    pfade = {env.root() + QStringLiteral("/downloads")};
+    QStringList ids;
+    ASSERT_TRUE(MitListe([&](CAbrechnungenDlg& liste) { ids = Spalte(liste.m_liste, 0); }));
+    EXPECT_EQ(ids.size(), 3);
+
+    const QString einzeln = env.root() + QStringLiteral("/einzeln");
+    ASSERT_TRUE(WriteFileBytes(einzeln + QStringLiteral("/a.txt"), jb::Monatsende().Utf8()));
+    EXPECT_TRUE(dlg->AbrechnungEinlesen(QStringList{einzeln}));
+    EXPECT_EQ(dlg->m_strAbrechnungsId, jb::Monatsende().settlementId);
+}
+
 // The year at a glance: the months of all three, and a total equal to the payouts.
 TEST_F(AbrechnungenDlg, YearOverviewSumsToThePayoutsAndSavesAsCsv) {
     CJahresUebersicht jahr;
