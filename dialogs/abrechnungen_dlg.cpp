@@ -6,7 +6,6 @@
 #include "money/cent_betrag.h"
 #include "platform/message_box.h"
 #include "settlement/abrechnungs_buchung.h"
-#include "settlement/import_dateien.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -100,17 +99,6 @@ CAbrechnungenDlg::CAbrechnungenDlg(HostDocument& document, HostBookingInterface&
 }
 
 CAbrechnungenDlg::~CAbrechnungenDlg() = default;
-
-bool CAbrechnungenDlg::SindMehrere(const QStringList& pfade) {
-    const QStringList dateien = CAbrechnungsStapel::Dateien(pfade);
-    if (dateien.size() <= 1)
-        return false;
-    if (dateien.size() > 2)
-        return true;
-    // Two settlements, not one with its VAT report.
-    return CImportDateien::ArtDerDatei(dateien[0]) == CImportDateien::Art::Abrechnung &&
-           CImportDateien::ArtDerDatei(dateien[1]) == CImportDateien::Art::Abrechnung;
-}
 
 void CAbrechnungenDlg::Einlesen(const QStringList& pfade) {
     m_arrPfade = pfade;

@@ -35,11 +35,6 @@ public:
                      QWidget* parent = nullptr);
     ~CAbrechnungenDlg() override;
 
-    // Whether these files (a folder by its files) are more than one
-    // settlement with at most its VAT report: the list, not the main dialog.
-    // A folder with one report in it is that report.
-    static bool SindMehrere(const QStringList& pfade);
-
     // Reads the files into the list.
     void Einlesen(const QStringList& pfade);
     // "Alle neuen buchen".

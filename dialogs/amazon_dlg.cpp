@@ -11,6 +11,7 @@
 #include "dialogs/uebersicht_dlg.h"
 #include "dialogs/verkauf_dlg.h"
 #include "dialogs/verkaufsliste_spalten.h"
+#include "jahreslauf/abrechnungs_stapel.h"
 #include "platform/automation_error.h"
 #include "platform/beep.h"
 #include "platform/error_boundary.h"
@@ -658,7 +659,7 @@ bool CAmazonDlg::AbrechnungEinlesen(const QStringList& genannt) {
     QStringList pfade = CAbrechnungsStapel::Dateien(genannt);
     if (pfade.isEmpty())
         pfade = genannt;
-    if (CAbrechnungenDlg::SindMehrere(pfade))
+    if (CAbrechnungsStapel::SindMehrere(pfade))
         return AbrechnungenZeigen(pfade);
     // The revenue account is read as the single-sale dialog reads it: a change counts at once.
     CImportKonten konten =

@@ -104,6 +104,17 @@ QStringList CAbrechnungsStapel::Dateien(const QStringList& pfade) {
     return dateien;
 }
 
+bool CAbrechnungsStapel::SindMehrere(const QStringList& pfade) {
+    const QStringList dateien = Dateien(pfade);
+    if (dateien.size() <= 1)
+        return false;
+    if (dateien.size() > 2)
+        return true;
+    // Two settlements, not one with its VAT report.
+    return CImportDateien::ArtDerDatei(dateien[0]) == CImportDateien::Art::Abrechnung &&
+           CImportDateien::ArtDerDatei(dateien[1]) == CImportDateien::Art::Abrechnung;
+}
+
 void CAbrechnungsStapel::Einlesen(const QStringList& pfade, const Pruefen& pruefen,
                                   const std::function<void(int, int)>& fortschritt) {
     m_arrEintraege.clear();

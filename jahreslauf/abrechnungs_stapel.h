@@ -35,6 +35,11 @@ public:
     // (sorted by name, without its subfolders), a file as it is.
     static QStringList Dateien(const QStringList& pfade);
 
+    // Whether these paths (a folder by its files) are more than one
+    // settlement with at most its VAT report: the list, not one import.
+    // A folder with one report in it is that report.
+    static bool SindMehrere(const QStringList& pfade);
+
     // Reads the files into the list, replacing it. pruefen, when given, is
     // called with each settlement that the run would post, to check it
     // with the host before anything is posted (it may change its state);
