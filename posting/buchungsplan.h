@@ -20,6 +20,9 @@ struct CPlanZeile {
         Verkauf,   // a group of sales (or a row of its own of a settlement)
         Uebertrag, // an earlier month's part carried over on the transit account
         Gebuehren, // all of Amazon's fees of the booking
+        // A settlement in another currency: what the bank credited beyond
+        // the converted lines, or short of them
+        Kursdifferenz,
     };
     Art m_art = Art::Verkauf;
     std::int32_t m_nKonto = 0;

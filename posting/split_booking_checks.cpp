@@ -42,7 +42,8 @@ CSplitBookingChecks::Result CSplitBookingChecks::Run(const SplitBookingInput& in
     if (!CheckFeeCounterAccount(accounts, input.gegenkonto, feeAccountWarning))
         return Result::Refused;
     bool listAccountWarning = false;
-    if (!CheckSaleAccounts(accounts, input.sales, listAccountWarning))
+    if (!CheckSaleAccounts(accounts, input.sales, listAccountWarning) ||
+        !CheckKursdifferenzAccounts(accounts, plan))
         return Result::Refused;
     ShowWarnings(feeAccountWarning, listAccountWarning, input.gegenkonto);
     // A settlement split by month has two money accounts: the earlier parts
@@ -125,6 +126,24 @@ bool CSplitBookingChecks::CheckSaleAccounts(CHostAccountCache& accounts,
         if (info.accountClass < 2 && HasTaxRateWithoutAutomatic(info))
             warnListAccounts = true;
     }
+    return true;
+}
+
+// A settlement in another currency books the exchange difference on an
+// account named in the settings, not in a field: asked here before any part
+// is posted, so that a missing account stops nothing halfway.
+bool CSplitBookingChecks::CheckKursdifferenzAccounts(CHostAccountCache& accounts,
+                                                     const CBuchungsplan& plan) const {
+    for (const CPlanBuchung& buchung : plan.m_arrBuchungen)
+        for (const CPlanZeile& zeile : buchung.m_arrZeilen)
+            if (zeile.m_art == CPlanZeile::Art::Kursdifferenz &&
+                accounts.AccountExists(zeile.m_nKonto) == 0)
+                return Refuse(QStringLiteral("Das Konto '%1' für die Kursdifferenz existiert "
+                                             "nicht! Bitte legen Sie es im "
+                                             "Buchhaltungsprogramm an oder ändern Sie "
+                                             "Konto_Kursdifferenz_Aufwand und "
+                                             "Konto_Kursdifferenz_Ertrag in den Einstellungen.")
+                                  .arg(zeile.m_nKonto));
     return true;
 }
 

@@ -59,6 +59,7 @@ private:
     bool CheckMoneyAccount(CHostAccountCache& accounts, const QString& text) const;
     bool CheckBookingYear(const QDate& buchungsdatum) const;
     bool CheckPartYears(const CBuchungsplan& plan) const;
+    bool CheckKursdifferenzAccounts(CHostAccountCache& accounts, const CBuchungsplan& plan) const;
 
     bool Refuse(const QString& text) const;
 

@@ -39,6 +39,8 @@ CAmazonEinstellungen ReadAmazonEinstellungen(const QString& settingsPath,
     readText(u"Erlöskonto_Ausland_lokal", values.m_strErloeskontoAuslandLokal);
     readText(u"Gegenkontonr_Amazongebühren_DE_USt", values.m_strGegenkontoDeUSt);
     readText(u"Gegenkontonr_Amazongebühren_13b_EU", values.m_strGegenkonto13bEU);
+    readText(u"Konto_Kursdifferenz_Aufwand", values.m_strKursdifferenzAufwand);
+    readText(u"Konto_Kursdifferenz_Ertrag", values.m_strKursdifferenzErtrag);
     QString switchDate;
     readText(u"Amazongebühren_mit_deutscher_USt_ab", switchDate);
     const QDate date = QDate::fromString(switchDate.trimmed(), QStringLiteral("dd.MM.yyyy"));

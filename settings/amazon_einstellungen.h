@@ -49,6 +49,12 @@ struct CAmazonEinstellungen {
     // "Amazongebühren_mit_deutscher_USt_ab" (dd.MM.yyyy): the first day Amazon
     // invoiced German VAT; a text that is no such date keeps this default.
     QDate m_dateGebuehrenDeUStAb = QDate(2024, 8, 1);
+    // A settlement in another currency: what the bank credited beyond its
+    // lines at the monthly rates (or short of them), SKR03 2660 "Erträge aus
+    // der Währungsumrechnung" and 2150 "Aufwendungen aus der
+    // Währungsumrechnung".
+    QString m_strKursdifferenzAufwand = QStringLiteral("2150"); // "Konto_Kursdifferenz_Aufwand"
+    QString m_strKursdifferenzErtrag = QStringLiteral("2660");  // "Konto_Kursdifferenz_Ertrag"
 };
 
 // Reads the section from the settings file at settingsPath (read once for

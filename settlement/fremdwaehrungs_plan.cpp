@@ -1,14 +1,19 @@
 #include "settlement/fremdwaehrungs_plan.h"
 
+#include "posting/plan_bauer.h"
+#include "settlement/abrechnung.h"
+#include "settlement/monatsteilung.h"
+
 #include <optional>
 
 namespace {
 
 // The rate of a part: of its month, or, for a booking in one part, the one
 // rate all its months share.
-std::optional<CKurs> KursDesTeils(const CPlanBuchung& buchung, const CAbrechnung& a) {
+std::optional<CKurs> KursDesTeils(const CPlanBuchung& buchung,
+                                  const CFremdwaehrungsPlan::Eingabe& e) {
     std::optional<CKurs> gefunden;
-    for (const auto& [monat, kurs] : a.m_arrKurse) {
+    for (const auto& [monat, kurs] : e.m_arrKurse) {
         if (buchung.m_dateMonat.isValid() &&
             monat != buchung.m_dateMonat.year() * 100 + buchung.m_dateMonat.month())
             continue;
@@ -44,13 +49,14 @@ bool ZeileUmrechnen(CPlanZeile& zeile, const CPlanBuchung& original, const QStri
 }
 
 // Every line of sales and fees of one part; transit lines stay in euros.
-bool TeilUmrechnen(CPlanBuchung& buchung, const CPlanBuchung& original, const CAbrechnung& a) {
-    const std::optional<CKurs> kurs = KursDesTeils(buchung, a);
+bool TeilUmrechnen(CPlanBuchung& buchung, const CPlanBuchung& original,
+                   const CFremdwaehrungsPlan::Eingabe& e) {
+    const std::optional<CKurs> kurs = KursDesTeils(buchung, e);
     if (!kurs)
         return true;
     for (CPlanZeile& zeile : buchung.m_arrZeilen)
         if (zeile.m_art != CPlanZeile::Art::Uebertrag &&
-            !ZeileUmrechnen(zeile, original, a.m_strWaehrung, *kurs))
+            !ZeileUmrechnen(zeile, original, e.m_strWaehrung, *kurs))
             return false;
     return true;
 }
@@ -73,8 +79,9 @@ void KursdifferenzAnhaengen(CPlanBuchung& buchung, const CFremdwaehrungsPlan::Ei
     if (differenz.IstNull())
         return;
     CPlanZeile zeile;
+    zeile.m_art = CPlanZeile::Art::Kursdifferenz;
     zeile.m_nKonto = differenz > CCentBetrag() ? e.m_nKontoErtrag : e.m_nKontoAufwand;
-    zeile.m_strText = CFremdwaehrungsPlan::Kursdifferenztext(e.m_abrechnung->m_strAbrechnungsId);
+    zeile.m_strText = CFremdwaehrungsPlan::Kursdifferenztext(e.m_strAbrechnungsId);
     zeile.m_betrag = differenz;
     qsizetype stelle = buchung.m_arrZeilen.size();
     if (stelle > 0 && buchung.m_arrZeilen.last().m_art == CPlanZeile::Art::Gebuehren)
@@ -88,20 +95,53 @@ QString CFremdwaehrungsPlan::Kursdifferenztext(const QString& abrechnungsId) {
     return QStringLiteral("Kursdifferenz Amazon-Abrechnung ") + abrechnungsId;
 }
 
+CFremdwaehrungsPlan::Eingabe CFremdwaehrungsPlan::Aus(const CAbrechnung& a,
+                                                      CCentBetrag gutgeschrieben,
+                                                      std::int32_t kontoAufwand,
+                                                      std::int32_t kontoErtrag) {
+    Eingabe e;
+    e.m_strAbrechnungsId = a.m_strAbrechnungsId;
+    e.m_strWaehrung = a.m_strWaehrung;
+    e.m_arrKurse = a.m_arrKurse;
+    e.m_gutgeschrieben = gutgeschrieben;
+    e.m_nKontoAufwand = kontoAufwand;
+    e.m_nKontoErtrag = kontoErtrag;
+    return e;
+}
+
+CBuchungsplan CFremdwaehrungsPlan::PlanDerOriginale(const QList<CVerkaufData>& originale,
+                                                    const QString& abrechnungsId,
+                                                    BookingHeader kopf, bool nachMonaten,
+                                                    std::int32_t uebertragskonto,
+                                                    const CLDString& ustLuxemburg) {
+    CCentBetrag netto, gebuehren;
+    for (const CVerkaufData& v : originale) {
+        const CPlanBauer::Betraege b = CPlanBauer::BetraegeDes(v, ustLuxemburg.GetValue());
+        netto += b.brutto - b.gebuehren;
+        gebuehren += b.gebuehren;
+    }
+    kopf.ueberwiesen = netto.Text();
+    kopf.summeGebuehren = gebuehren.Text();
+    kopf.ueberwiesenCent.reset();
+    kopf.summeGebuehrenCent.reset();
+    const QList<CBuchungsTeil> teile = CMonatsteilung::TeileDerBuchung(
+        originale, abrechnungsId, kopf, nachMonaten, uebertragskonto, ustLuxemburg);
+    return CMonatsteilung::Plan(teile, abrechnungsId, ustLuxemburg);
+}
+
 QString CFremdwaehrungsPlan::Anwenden(CBuchungsplan& plan, const CBuchungsplan& original,
                                       const Eingabe& e) {
     if (plan.m_arrBuchungen.isEmpty() ||
-        plan.m_arrBuchungen.size() != original.m_arrBuchungen.size() || !e.m_abrechnung ||
-        !e.m_abrechnung->IstUmgerechnet())
+        plan.m_arrBuchungen.size() != original.m_arrBuchungen.size() || e.m_arrKurse.empty())
         return QStringLiteral("Die Buchung der Abrechnung passt nicht zu ihren Beträgen in der "
                               "Fremdwährung; bitte lesen Sie die Abrechnung erneut ein.");
     CBuchungsplan neu = plan;
     for (qsizetype i = 0; i < neu.m_arrBuchungen.size(); ++i) {
         CPlanBuchung& buchung = neu.m_arrBuchungen[i];
-        if (!TeilUmrechnen(buchung, original.m_arrBuchungen[i], *e.m_abrechnung))
+        if (!TeilUmrechnen(buchung, original.m_arrBuchungen[i], e))
             return QStringLiteral("Die Abrechnung %1 ist in Euro umgerechnet zu groß, um sie auf "
                                   "den Cent genau zu buchen.")
-                .arg(e.m_abrechnung->m_strAbrechnungsId);
+                .arg(e.m_strAbrechnungsId);
         if (i + 1 < neu.m_arrBuchungen.size()) {
             buchung.m_betrag = buchung.SummeDerZeilen();
             buchung.m_strBetragText.clear();

@@ -1,12 +1,17 @@
 #pragma once
 
 #include "money/cent_betrag.h"
+#include "money/kurs.h"
+#include "posting/booking_header.h"
 #include "posting/buchungsplan.h"
-#include "settlement/abrechnung.h"
+#include "sales/verkauf_data.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // The plan of a settlement in another currency, made traceable and booked
 // at the euros the bank credited.
@@ -23,14 +28,30 @@
 //
 // A booking in one part across months with different rates keeps its lines
 // in euros without original fields: no single rate belongs to them.
+struct CAbrechnung;
+
 class CFremdwaehrungsPlan {
 public:
     struct Eingabe {
-        const CAbrechnung* m_abrechnung = nullptr; // converted (IstUmgerechnet)
-        CCentBetrag m_gutgeschrieben;              // what the bank credited, in euros
-        std::int32_t m_nKontoAufwand = 0;          // Konto_Kursdifferenz_Aufwand
-        std::int32_t m_nKontoErtrag = 0;           // Konto_Kursdifferenz_Ertrag
+        QString m_strAbrechnungsId;
+        QString m_strWaehrung;                         // the settlement's currency
+        std::vector<std::pair<int, CKurs>> m_arrKurse; // month (yyyy * 100 + month), rate
+        CCentBetrag m_gutgeschrieben;                  // what the bank credited, in euros
+        std::int32_t m_nKontoAufwand = 0;              // Konto_Kursdifferenz_Aufwand
+        std::int32_t m_nKontoErtrag = 0;               // Konto_Kursdifferenz_Ertrag
     };
+
+    // The input of a converted settlement.
+    static Eingabe Aus(const CAbrechnung& abrechnung, CCentBetrag gutgeschrieben,
+                       std::int32_t kontoAufwand, std::int32_t kontoErtrag);
+
+    // The twin: the plan of the same sales in the settlement's currency,
+    // split as the list's is. kopf is the list's header; its payout and fee
+    // sum are made those of the originals.
+    static CBuchungsplan PlanDerOriginale(const QList<CVerkaufData>& originale,
+                                          const QString& abrechnungsId, BookingHeader kopf,
+                                          bool nachMonaten, std::int32_t uebertragskonto,
+                                          const CLDString& ustLuxemburg);
 
     // plan: built from the list in euros; original: the same built from the
     // originals. Empty on success, else why the plans do not match (nothing

@@ -88,11 +88,8 @@ Gebucht Buchen(CAbrechnung& a, const char* gutgeschrieben) {
     CAbrechnungsUmrechnung::BetraegeTauschen(a);
     const CBuchungsplan original = PlanDerListe(CAbrechnungsZuordnung::Verkaeufe(a, konten));
     CAbrechnungsUmrechnung::BetraegeTauschen(a);
-    CFremdwaehrungsPlan::Eingabe e;
-    e.m_abrechnung = &a;
-    e.m_gutgeschrieben = CCentBetrag::AusEingabe(QString::fromUtf8(gutgeschrieben)).betrag;
-    e.m_nKontoAufwand = 2150;
-    e.m_nKontoErtrag = 2660;
+    const CFremdwaehrungsPlan::Eingabe e = CFremdwaehrungsPlan::Aus(
+        a, CCentBetrag::AusEingabe(QString::fromUtf8(gutgeschrieben)).betrag, 2150, 2660);
     g.fehler = CFremdwaehrungsPlan::Anwenden(g.plan, original, e);
     return g;
 }
@@ -175,8 +172,7 @@ TEST(FremdwaehrungsPlan, MismatchedTwinChangesNothing) {
     CBuchungsplan plan;
     plan.m_arrBuchungen.append(CPlanBuchung());
     const CBuchungsplan vorher = plan;
-    CFremdwaehrungsPlan::Eingabe e;
-    e.m_abrechnung = &a;
+    const CFremdwaehrungsPlan::Eingabe e = CFremdwaehrungsPlan::Aus(a, CCentBetrag(), 2150, 2660);
     EXPECT_FALSE(CFremdwaehrungsPlan::Anwenden(plan, CBuchungsplan(), e).isEmpty());
     EXPECT_EQ(plan.m_arrBuchungen.size(), vorher.m_arrBuchungen.size());
 }
