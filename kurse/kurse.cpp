@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <vector>
 
@@ -232,6 +233,16 @@ std::optional<CKurs> CKurse::Monatskurs(QStringView waehrung, int monat) const {
     if (kurs == it->end())
         return std::nullopt;
     return kurs->second;
+}
+
+QList<CKurse::Eintrag> CKurse::Monatskurse() const {
+    QStringList waehrungen = m_monatskurse.keys();
+    waehrungen.sort();
+    QList<Eintrag> alle;
+    for (const QString& waehrung : waehrungen)
+        for (const auto& [monat, kurs] : m_monatskurse.value(waehrung))
+            alle.append({waehrung, monat, kurs});
+    return alle;
 }
 
 void CKurse::MonatskursSetzen(const QString& waehrung, int monat, const CKurs& kurs) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -34,6 +35,13 @@ public:
 
     std::optional<CKurs> Monatskurs(QStringView waehrung, int monat) const;
     void MonatskursSetzen(const QString& waehrung, int monat, const CKurs& kurs);
+    // Every monthly rate known, by currency and month.
+    struct Eintrag {
+        QString m_strWaehrung;
+        int m_nMonat = 0;
+        CKurs m_kurs;
+    };
+    QList<Eintrag> Monatskurse() const;
 
     // The ECB rate of a day: of that day, or, when the ECB published none
     // (a weekend, a TARGET holiday), of the last day before it that has one,
