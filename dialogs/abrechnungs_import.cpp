@@ -24,9 +24,10 @@ const QString kAbrechnung = QStringLiteral("Amazon-Abrechnung");
 const QString kUStBericht = QStringLiteral("Umsatzsteuer-Transaktionsbericht");
 
 // A settlement in another currency enters the list in euros only: without a
-// rate for each of its months it is not taken over, since its amounts would
-// otherwise stand in the list as if they were euros.
-bool InEuroUmrechnen(const QString& path, CAbrechnung& abrechnung) {
+// rate for each of its months it is read but not taken over, since its
+// amounts would otherwise stand in the list as if they were euros; luecke
+// keeps it for "Kurse…".
+bool InEuroUmrechnen(const QString& path, CAbrechnung& abrechnung, CKursLuecke* luecke) {
     if (abrechnung.IstInEuro())
         return true;
     CKurse kurse;
@@ -35,9 +36,21 @@ bool InEuroUmrechnen(const QString& path, CAbrechnung& abrechnung) {
         CAbrechnungsUmrechnung::Umrechnen(abrechnung, kurse);
     if (umgerechnet.m_bUmgerechnet)
         return true;
-    MeldeFehler(path, kAbrechnung,
-                kursFehler.isEmpty() ? umgerechnet.m_strFehler
-                                     : umgerechnet.m_strFehler + u'\n' + kursFehler);
+    const QString meldung = kursFehler.isEmpty() ? umgerechnet.m_strFehler
+                                                 : umgerechnet.m_strFehler + u'\n' + kursFehler;
+    if (umgerechnet.m_arrFehlendeMonate.isEmpty()) {
+        MeldeFehler(path, kAbrechnung, meldung);
+        return false;
+    }
+    if (luecke) {
+        luecke->m_strWaehrung = abrechnung.m_strWaehrung;
+        luecke->m_arrMonate = umgerechnet.m_arrMonate;
+    }
+    platform::MessageBox(QStringLiteral("Die Datei '%1' ist eingelesen, aber noch nicht in die "
+                                        "Liste übernommen.\n\n%2\n\nSobald der Kurs gespeichert "
+                                        "ist, wird die Abrechnung umgerechnet übernommen.\n\nEs "
+                                        "wurde nichts geändert.")
+                             .arg(QFileInfo(path).fileName(), meldung));
     return false;
 }
 
@@ -53,7 +66,8 @@ std::optional<CUStBericht> LiesUStBericht(const QString& path) {
 } // namespace
 
 std::optional<CAbrechnungsUebernahme> CAbrechnungsImport::Vorbereiten(const QStringList& pfade,
-                                                                      const CImportKonten& konten) {
+                                                                      const CImportKonten& konten,
+                                                                      CKursLuecke* luecke) {
     const CImportDateien dateien = CImportDateien::Zuordnen(pfade);
     if (!dateien.m_strFehler.isEmpty()) {
         platform::MessageBox(dateien.m_strFehler + QStringLiteral("\n\nEs wurde nichts geändert."));
@@ -64,8 +78,11 @@ std::optional<CAbrechnungsUebernahme> CAbrechnungsImport::Vorbereiten(const QStr
         MeldeFehler(dateien.m_strAbrechnung, kAbrechnung, gelesen.m_strFehler);
         return std::nullopt;
     }
-    if (!InEuroUmrechnen(dateien.m_strAbrechnung, gelesen.m_abrechnung))
+    if (!InEuroUmrechnen(dateien.m_strAbrechnung, gelesen.m_abrechnung, luecke)) {
+        if (luecke && !luecke->m_arrMonate.isEmpty())
+            luecke->m_arrPfade = pfade;
         return std::nullopt;
+    }
     std::optional<CUStBericht> bericht;
     if (!dateien.m_strUStBericht.isEmpty() && !(bericht = LiesUStBericht(dateien.m_strUStBericht)))
         return std::nullopt;
@@ -73,14 +90,20 @@ std::optional<CAbrechnungsUebernahme> CAbrechnungsImport::Vorbereiten(const QStr
         platform::MessageBox(
             QStringLiteral("Die Datei '%1' wird eingelesen.\n\n%2")
                 .arg(QFileInfo(dateien.m_strAbrechnung).fileName(), gelesen.m_strWarnung));
-    return CAbrechnungsUebernahme::Aus(gelesen.m_abrechnung, konten, bericht ? &*bericht : nullptr);
+    const CUStBericht* ust = bericht ? &*bericht : nullptr;
+    CAbrechnungsUebernahme uebernahme =
+        CAbrechnungsUebernahme::Aus(gelesen.m_abrechnung, konten, ust);
+    uebernahme.m_umrechnung =
+        CUmrechnungsAngaben::Aus(gelesen.m_abrechnung, konten, ust, uebernahme.m_arrVerkaeufe);
+    return uebernahme;
 }
 
 std::optional<CAbrechnungsUebernahme> CAbrechnungsImport::Einlesen(const QStringList& pfade,
                                                                    const CImportKonten& konten,
                                                                    CAbrechnungsBuchung& buchung,
-                                                                   qsizetype vorhanden) {
-    std::optional<CAbrechnungsUebernahme> uebernahme = Vorbereiten(pfade, konten);
+                                                                   qsizetype vorhanden,
+                                                                   CKursLuecke* luecke) {
+    std::optional<CAbrechnungsUebernahme> uebernahme = Vorbereiten(pfade, konten, luecke);
     if (!uebernahme)
         return std::nullopt;
     const QString frage = buchung.FrageVorDemEinlesen(uebernahme->m_strAbrechnungsId);
@@ -94,7 +117,7 @@ std::optional<CAbrechnungsUebernahme> CAbrechnungsImport::Einlesen(const QString
 }
 
 std::optional<CVerkaufData>
-CAbrechnungsImport::Nachfragen(const CAbrechnungsUebernahme& u,
+CAbrechnungsImport::Nachfragen(CAbrechnungsUebernahme& u,
                                const CAmazonEinstellungen& einstellungen) {
     if (const QString hinweise = CImportHinweise::Text(u, einstellungen); !hinweise.isEmpty())
         platform::MessageBox(hinweise);
@@ -102,7 +125,10 @@ CAbrechnungsImport::Nachfragen(const CAbrechnungsUebernahme& u,
         !FrageJa(CDifferenzZeile::Frage(u.m_strAbrechnungsId, u.m_nSummeZeilenCent,
                                         u.m_nGesamtbetragCent)))
         return std::nullopt;
-    return CDifferenzZeile::Verkauf(u.DifferenzCent(), einstellungen);
+    const CVerkaufData euro = CDifferenzZeile::Verkauf(u.DifferenzCent(), einstellungen);
+    u.m_umrechnung.DifferenzAnhaengen(
+        euro, CDifferenzZeile::Verkauf(u.m_umrechnung.m_nDifferenzOriginalCent, einstellungen));
+    return euro;
 }
 
 QStringList CAbrechnungsImport::DateienWaehlen(QWidget* parent, QString& ordner) {

@@ -8,6 +8,7 @@
 #include "dialogs/abrechnungs_import.h"
 #include "dialogs/datei_annahme.h"
 #include "dialogs/fenster_menue.h"
+#include "dialogs/kurse_dlg.h"
 #include "dialogs/uebersicht_dlg.h"
 #include "dialogs/verkauf_dlg.h"
 #include "dialogs/verkaufsliste_spalten.h"
@@ -36,6 +37,7 @@
 #include "settings/settings_actions.h"
 #include "settings/settings_location.h"
 #include "settings/settings_read_warning.h"
+#include "settlement/fremdwaehrungs_plan.h"
 #include "settlement/import_hinweise.h"
 #include "settlement/import_konten_vorgabe.h"
 #include "settlement/monatsteilung.h"
@@ -81,7 +83,7 @@ CAmazonDlg::~CAmazonDlg() {
 void CAmazonDlg::BuildControls() {
     platform::DialogTemplateBuilder builder(SaldinoDialogTemplate());
     for (int id : {IDC_UST_LUXEMBURG, IDC_FESTE_GEBUEHR, IDC_UEBERWIESEN, IDC_SUMME_SUMMEN,
-                   IDC_RESTBETRAG, IDC_SUMME_GEBUEHREN})
+                   IDC_RESTBETRAG, IDC_SUMME_GEBUEHREN, IDC_GUTGESCHRIEBEN})
         builder.Use<CDMEdit>(id);
     builder.Use<CCheckEdit>(IDC_GEGENKONTO);
     builder.Use<CCheckEdit>(IDC_GELDKONTO);
@@ -103,6 +105,8 @@ void CAmazonDlg::BuildControls() {
     m_btnLoeschen = builder.Control<QPushButton>(IDC_VERKAUF_LOESCHEN);
     m_btnBuchen = builder.Control<QPushButton>(IDC_BUCHEN);
     m_btnUebersicht = builder.Control<QPushButton>(IDC_UEBERSICHT);
+    m_editGutgeschrieben = builder.Control<CDMEdit>(IDC_GUTGESCHRIEBEN);
+    m_btnKurse = builder.Control<QPushButton>(IDC_KURSE);
     m_editSummeFesteGebuehren = builder.Control<QLineEdit>(IDC_SUMME_FESTE_GEBUEHREN);
     m_editSummeSummen = builder.Control<CDMEdit>(IDC_SUMME_SUMMEN);
     m_editRestbetrag = builder.Control<CDMEdit>(IDC_RESTBETRAG);
@@ -148,6 +152,9 @@ void CAmazonDlg::ConnectHandlers() {
             &CAmazonDlg::OnAbrechnungEinlesen);
     connect(button(IDC_INFO), &QPushButton::clicked, this, &CAmazonDlg::OnAbout);
     connect(m_btnUebersicht, &QPushButton::clicked, this, &CAmazonDlg::OnUebersicht);
+    connect(m_btnKurse, &QPushButton::clicked, this, &CAmazonDlg::OnKurse);
+    connect(m_editGutgeschrieben, &QLineEdit::textChanged, this,
+            &CAmazonDlg::OnChangeBuchungsangaben);
     new CFensterMenue(*this, [this] { OnAbout(); });
 }
 
@@ -417,8 +424,10 @@ void CAmazonDlg::OnVerkaufLoeschen() {
     VerkaufszeilenNeuZeichnen();
     // Without its sales the list no longer books that settlement.
     if (std::none_of(m_arrVerkaeufe.cbegin(), m_arrVerkaeufe.cend(),
-                     [](const CVerkaufData& v) { return !v.HatBerechneteGebuehren(); }))
+                     [](const CVerkaufData& v) { return !v.HatBerechneteGebuehren(); })) {
         m_strAbrechnungsId.clear();
+        GutgeschriebenEinrichten(QString());
+    }
     RecalcTotals();
     UpdateButtons();
 }
@@ -462,6 +471,7 @@ void CAmazonDlg::UpdateButtons() {
 void CAmazonDlg::ResetAfterPosting() {
     m_einsteller.SetUngewiss(false);
     m_strAbrechnungsId.clear();
+    GutgeschriebenEinrichten(QString());
     m_arrVerkaeufe.clear();
     m_arrBetraege.Clear();
     m_listVerkaeufe->DeleteAllItems();
@@ -522,15 +532,54 @@ void CAmazonDlg::OnUebersicht() {
         .exec();
 }
 
-CBuchungsplan CAmazonDlg::Buchungsplan(SplitBookingInput& input) {
+std::optional<CBuchungsplan> CAmazonDlg::Buchungsplan(SplitBookingInput& input, QString& fehler) {
     BookingHeader kopf;
-    return CMonatsteilung::Plan(BuchungsTeile(input, kopf), m_strAbrechnungsId, m_ldUStLuxemburg);
+    CBuchungsplan plan =
+        CMonatsteilung::Plan(BuchungsTeile(input, kopf), m_strAbrechnungsId, m_ldUStLuxemburg);
+    if (m_umrechnung.IstFremdwaehrung() && !m_strAbrechnungsId.isEmpty())
+        fehler = InEuroBuchen(plan, kopf);
+    if (!fehler.isEmpty())
+        return std::nullopt;
+    return plan;
+}
+
+QString CAmazonDlg::InEuroBuchen(CBuchungsplan& plan, const BookingHeader& kopf) const {
+    const std::optional<QList<CVerkaufData>> originale = m_umrechnung.Originale(m_arrVerkaeufe);
+    if (!originale)
+        return QStringLiteral("Die Abrechnung %1 lautet auf %2, und ihre Beträge in der Liste "
+                              "wurden nach dem Einlesen geändert. Sie lässt sich nur mit den "
+                              "Beträgen buchen, die Amazon in %2 abgerechnet hat: bitte lesen Sie "
+                              "die Abrechnung erneut ein.")
+            .arg(m_strAbrechnungsId, m_umrechnung.m_strWaehrung);
+    const std::optional<CCentBetrag> gutgeschrieben =
+        CCentBetrag::GenauAusEingabe(m_editGutgeschrieben->text().trimmed());
+    if (!gutgeschrieben)
+        return QStringLiteral("Bitte tragen Sie unter \"Gutgeschrieben (EUR)\" den Betrag in Euro "
+                              "ein, den die Bank für die Abrechnung %1 gutgeschrieben hat.")
+            .arg(m_strAbrechnungsId);
+    const CBuchungsplan original = CFremdwaehrungsPlan::PlanDerOriginale(
+        *originale, m_strAbrechnungsId, kopf, m_einstellungen.m_nNachMonatenTeilen != 0,
+        AccountNumber(m_einstellungen.m_strUebertragskonto), m_ldUStLuxemburg);
+    CFremdwaehrungsPlan::Eingabe e;
+    e.m_strAbrechnungsId = m_strAbrechnungsId;
+    e.m_strWaehrung = m_umrechnung.m_strWaehrung;
+    e.m_arrKurse = m_umrechnung.m_arrKurse;
+    e.m_gutgeschrieben = *gutgeschrieben;
+    e.m_nKontoAufwand = AccountNumber(m_einstellungen.m_strKursdifferenzAufwand);
+    e.m_nKontoErtrag = AccountNumber(m_einstellungen.m_strKursdifferenzErtrag);
+    return CFremdwaehrungsPlan::Anwenden(plan, original, e);
 }
 
 // A typed list and an imported settlement alike: one plan, one poster.
 void CAmazonDlg::OnSplittbuchung() {
     SplitBookingInput input;
-    const CBuchungsplan plan = Buchungsplan(input);
+    QString fehler;
+    const std::optional<CBuchungsplan> geplant = Buchungsplan(input, fehler);
+    if (!geplant) {
+        platform::MessageBox(fehler);
+        return;
+    }
+    const CBuchungsplan& plan = *geplant;
     switch (m_einsteller.Einstellen(plan, input, &m_abrechnungsBuchung,
                                     [this] { Q_EMIT BuchungEingestellt(); })) {
     case CPlanEinsteller::Ergebnis::Gebucht:
@@ -579,6 +628,13 @@ CEntwurf CAmazonDlg::EntwurfNehmen() const {
     entwurf.m_strGeldkonto = m_editGeldkonto->text();
     entwurf.m_strAbrechnungsId = m_strAbrechnungsId;
     entwurf.m_bBuchungUngewiss = m_einsteller.Ungewiss();
+    if (m_umrechnung.IstFremdwaehrung()) {
+        entwurf.m_strGutgeschrieben = m_editGutgeschrieben->text();
+        entwurf.m_strWaehrung = m_umrechnung.m_strWaehrung;
+        entwurf.m_strKurse = m_umrechnung.KurseText();
+        entwurf.m_arrVerkaeufeUmgerechnet = m_umrechnung.m_arrUmgerechnet;
+        entwurf.m_arrVerkaeufeOriginal = m_umrechnung.m_arrOriginal;
+    }
     return entwurf;
 }
 
@@ -614,10 +670,30 @@ void CAmazonDlg::EntwurfWiederherstellen(const CEntwurf& entwurf) {
             : m_comboBelegkreis->findText(entwurf.m_strBelegkreis, Qt::MatchExactly));
     m_editBuchungstext->setText(entwurf.m_strHauptbuchungstext);
     m_strAbrechnungsId = entwurf.m_strAbrechnungsId;
+    UmrechnungWiederherstellen(entwurf);
     m_einsteller.SetUngewiss(entwurf.m_bBuchungUngewiss);
     SetFieldText(m_editUeberwiesen, entwurf.m_strUeberwiesen);
     RecalcAllSales();
     UpdateButtons();
+}
+
+// A draft whose rates cannot be read keeps its list in euros, which then
+// cannot be posted until the settlement is read again; nothing is lost.
+void CAmazonDlg::UmrechnungWiederherstellen(const CEntwurf& entwurf) {
+    CUmrechnungsAngaben umrechnung;
+    const auto kurse = CUmrechnungsAngaben::KurseAusText(entwurf.m_strKurse);
+    if (!entwurf.m_strWaehrung.isEmpty() && kurse && !kurse->empty()) {
+        umrechnung.m_strWaehrung = entwurf.m_strWaehrung;
+        umrechnung.m_arrKurse = *kurse;
+        umrechnung.m_arrUmgerechnet = entwurf.m_arrVerkaeufeUmgerechnet;
+        umrechnung.m_arrOriginal = entwurf.m_arrVerkaeufeOriginal;
+    }
+    GutgeschriebenEinrichten(QString());
+    if (umrechnung.IstFremdwaehrung()) {
+        m_umrechnung = std::move(umrechnung);
+        m_editGutgeschrieben->setEnabled(true);
+        m_editGutgeschrieben->setText(entwurf.m_strGutgeschrieben);
+    }
 }
 
 // --- Window -----------------------------------------------------------------
@@ -665,18 +741,51 @@ bool CAmazonDlg::AbrechnungEinlesen(const QStringList& genannt) {
     CImportKonten konten =
         CImportKontenVorgabe::Aus(m_einstellungen, ReadDefaultAccount(m_strSettingsPath));
     konten.m_zeilenRegeln = m_zeilenRegeln;
-    const std::optional<CAbrechnungsUebernahme> uebernahme =
-        CAbrechnungsImport::Einlesen(pfade, konten, m_abrechnungsBuchung, m_arrVerkaeufe.size());
+    CKursLuecke luecke;
+    std::optional<CAbrechnungsUebernahme> uebernahme = CAbrechnungsImport::Einlesen(
+        pfade, konten, m_abrechnungsBuchung, m_arrVerkaeufe.size(), &luecke);
+    if (!luecke.IstLeer())
+        m_kursLuecke = luecke;
     if (!uebernahme)
         return false;
+    m_kursLuecke = CKursLuecke();
     UebernehmeAbrechnung(*uebernahme);
     if (const std::optional<CVerkaufData> differenz =
             CAbrechnungsImport::Nachfragen(*uebernahme, m_einstellungen)) {
+        m_umrechnung = uebernahme->m_umrechnung;
         VerkaufAnhaengen(*differenz);
         RecalcTotals();
         UpdateButtons();
     }
     return true;
+}
+
+void CAmazonDlg::OnKurse() {
+    const bool wartet = !m_kursLuecke.IstLeer();
+    QList<int> monate;
+    QString waehrung;
+    if (wartet) {
+        waehrung = m_kursLuecke.m_strWaehrung;
+        monate = m_kursLuecke.m_arrMonate;
+    } else if (m_umrechnung.IstFremdwaehrung()) {
+        waehrung = m_umrechnung.m_strWaehrung;
+        for (const auto& [monat, kurs] : m_umrechnung.m_arrKurse)
+            monate << monat;
+    }
+    CKurseDlg dlg(waehrung, monate, this);
+    if (dlg.exec() != QDialog::Accepted || !dlg.Geaendert())
+        return;
+    if (wartet) {
+        // The settlement that waited for these rates, read again now.
+        const QStringList pfade = m_kursLuecke.m_arrPfade;
+        m_kursLuecke = CKursLuecke();
+        AbrechnungEinlesen(pfade);
+    } else if (m_umrechnung.IstFremdwaehrung()) {
+        platform::MessageBox(QStringLiteral("Die Abrechnung in der Liste bleibt mit den Kursen "
+                                            "umgerechnet, mit denen sie eingelesen wurde. Lesen "
+                                            "Sie sie erneut ein, um die geänderten Kurse zu "
+                                            "verwenden."));
+    }
 }
 
 // Many settlements at once go to their list; one chosen there comes back
@@ -697,6 +806,10 @@ bool CAmazonDlg::AbrechnungenZeigen(const QStringList& pfade) {
 void CAmazonDlg::UebernehmeAbrechnung(const CAbrechnungsUebernahme& uebernahme) {
     SetzeVerkaeufe(uebernahme.m_arrVerkaeufe);
     m_strAbrechnungsId = uebernahme.m_strAbrechnungsId;
+    m_umrechnung = uebernahme.m_umrechnung;
+    // Until the user types the bank's figure: the payout at the monthly rates.
+    GutgeschriebenEinrichten(m_umrechnung.IstFremdwaehrung() ? uebernahme.m_strUeberwiesen
+                                                             : QString());
     m_dateBuchungsdatum->setDate(CImportHinweise::Buchungsdatum(uebernahme));
     m_editBuchungstext->setText(QStringLiteral("Amazon-Abrechnung ") +
                                 uebernahme.m_strAbrechnungsId);
@@ -708,6 +821,13 @@ void CAmazonDlg::UebernehmeAbrechnung(const CAbrechnungsUebernahme& uebernahme) 
     // amount's handler the buttons.
     SetFieldText(m_editUeberwiesen, uebernahme.m_strUeberwiesen);
     UpdateButtons();
+}
+
+void CAmazonDlg::GutgeschriebenEinrichten(const QString& betrag) {
+    if (betrag.isEmpty())
+        m_umrechnung = CUmrechnungsAngaben();
+    m_editGutgeschrieben->setEnabled(!betrag.isEmpty());
+    m_editGutgeschrieben->setText(betrag);
 }
 
 // A report file dropped anywhere on the window is imported.

@@ -3,6 +3,7 @@
 #include "controls/check_edit.h"
 #include "controls/dm_edit.h"
 #include "controls/report_ctrl.h"
+#include "dialogs/abrechnungs_import.h"
 #include "dialogs/box_rueckfragen.h"
 #include "money/ldstring.h"
 #include "platform/widgets/date_picker.h"
@@ -18,6 +19,7 @@
 #include "settings/amazon_einstellungen.h"
 #include "settlement/abrechnungs_buchung.h"
 #include "settlement/abrechnungs_zuordnung.h"
+#include "settlement/umrechnungs_angaben.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -70,6 +72,10 @@ public:
     QPushButton* m_btnLoeschen = nullptr;                // 1009
     QPushButton* m_btnBuchen = nullptr;                  // 1002
     QPushButton* m_btnUebersicht = nullptr;
+    // A settlement in another currency: the euros the bank credited, and
+    // the monthly rates ("Kurse…").
+    CDMEdit* m_editGutgeschrieben = nullptr;
+    QPushButton* m_btnKurse = nullptr;
     QLineEdit* m_editSummeFesteGebuehren = nullptr; // 1016
     CDMEdit* m_editSummeSummen = nullptr;           // 1011
     CDMEdit* m_editRestbetrag = nullptr;            // 1012
@@ -96,6 +102,12 @@ public:
     // settlement-id of the report the list was imported from; empty for a
     // list typed by hand. A successful posting records it as posted.
     QString m_strAbrechnungsId;
+    // A settlement in another currency in the list: its rates and the
+    // originals of its sales; empty for euros and a typed list.
+    CUmrechnungsAngaben m_umrechnung;
+    // A settlement read but waiting for a monthly rate: read again once
+    // "Kurse…" stored the rates.
+    CKursLuecke m_kursLuecke;
     // The folder the last report was chosen from, for the next file dialog.
     QString m_strAbrechnungsOrdner;
     HostDocument m_dispDocument;
@@ -135,6 +147,9 @@ public:
     void OnAbrechnungEinlesen();
     // "Übersicht…": the bookings the posting would make now, at a glance.
     void OnUebersicht();
+    // "Kurse…": the monthly rates of the settlement's months, to look at
+    // and to type a missing one.
+    void OnKurse();
 
     // Imports a settlement report file into the list (button, drop, command
     // line), with Amazon's VAT report when it is one of the files: asks
@@ -192,8 +207,16 @@ private:
     // The posting's input and header from the fields, and the bookings it
     // makes of the list (one, or one per month).
     QList<CBuchungsTeil> BuchungsTeile(SplitBookingInput& input, BookingHeader& kopf);
-    // The plan of one click on the posting button, and what its checks read.
-    CBuchungsplan Buchungsplan(SplitBookingInput& input);
+    // The plan of one click on the posting button, and what its checks
+    // read. Nothing when a settlement in another currency cannot be booked
+    // as the list stands: fehler says why.
+    std::optional<CBuchungsplan> Buchungsplan(SplitBookingInput& input, QString& fehler);
+    // Books the plan of a converted settlement at its originals and the
+    // euros the bank credited; empty on success, else why not.
+    QString InEuroBuchen(CBuchungsplan& plan, const BookingHeader& kopf) const;
+    // The field "Gutgeschrieben (EUR)" for the list's settlement.
+    void GutgeschriebenEinrichten(const QString& betrag);
+    void UmrechnungWiederherstellen(const CEntwurf& entwurf);
 
     // Writes a field and runs its change handler even when the text stays
     // the same, as a Windows edit reports every text set.

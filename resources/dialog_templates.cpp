@@ -51,6 +51,11 @@ const ControlTemplate kSaldinoControls[] = {
     // Beside "Abrechnung einlesen…"; last in the tab order, so that the
     // keyboard's way through the fields stays as it was.
     {IDC_UEBERSICHT, PushButton, u"Übersicht…", 270, 94, 50, 14, 0},
+    // Beside the payout, for a settlement in another currency only; after
+    // the others in the tab order for the same reason.
+    {IDC_GUTGESCHRIEBEN, Edit, u"", 284, 58, 36, 14, kRight | platform::kDisabled},
+    {IDC_KURSE, PushButton, u"Kurse…", 270, 76, 50, 14, 0},
+    {kStaticId, Static, u"Gutgeschrieben (EUR)", 204, 60, 78, 8, 0, IDC_GUTGESCHRIEBEN},
     {IDC_SUMME_FESTE_GEBUEHREN, Edit, u"", 10, 94, 36, 14, kOutput},
     {IDC_SUMME_SUMMEN, Edit, u"", 10, 76, 36, 14, kOutput},
     {IDC_RESTBETRAG, Edit, u"", 10, 123, 36, 14, kOutput},

@@ -42,6 +42,10 @@ inline constexpr int IDC_BELEGKREIS = 1032;
 inline constexpr int IDC_ABRECHNUNG_EINLESEN = 1040;
 inline constexpr int IDC_INFO = 1041;       // "Info…": the About box, besides the window menu
 inline constexpr int IDC_UEBERSICHT = 1042; // "Übersicht…": the settlement at a glance
+// A settlement in another currency: the euros the bank credited, and the
+// monthly rates it is converted at.
+inline constexpr int IDC_GUTGESCHRIEBEN = 1043;
+inline constexpr int IDC_KURSE = 1044;
 
 // Single-sale dialog.
 inline constexpr int IDC_VK_VERKAUFSPREIS = 1019;

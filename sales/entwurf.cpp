@@ -18,8 +18,9 @@ constexpr char kFormat[] = "saldino-entwurf";
 // imported list came from, version 3 the unconfirmed posting, the month of
 // an imported sale's rows and its VAT treatment, version 4 the origin
 // country of an OSS sale, version 5 the buyer VAT id of an intra-EU
-// delivery; older drafts are still read.
-constexpr int kVersion = 5;
+// delivery, version 6 a settlement in another currency (the credited euros,
+// currency, rates and original sales); older drafts are still read.
+constexpr int kVersion = 6;
 constexpr char kDateFormat[] = "yyyy-MM-dd";
 
 // --- The fields of the file ----------------------------------------------------
@@ -94,6 +95,11 @@ const std::array kEntwurfFelder = {
     EntwurfFeld{"geldkonto", &CEntwurf::m_strGeldkonto},
     EntwurfFeld{"abrechnungsId", &CEntwurf::m_strAbrechnungsId, 2},
     EntwurfFeld{"buchungUngewiss", &CEntwurf::m_bBuchungUngewiss, 3},
+    EntwurfFeld{"gutgeschrieben", &CEntwurf::m_strGutgeschrieben, 6},
+    EntwurfFeld{"waehrung", &CEntwurf::m_strWaehrung, 6},
+    EntwurfFeld{"kurse", &CEntwurf::m_strKurse, 6},
+    EntwurfFeld{"verkaeufeUmgerechnet", Verkaeufe{&CEntwurf::m_arrVerkaeufeUmgerechnet}, 6},
+    EntwurfFeld{"verkaeufeOriginal", Verkaeufe{&CEntwurf::m_arrVerkaeufeOriginal}, 6},
 };
 
 // A member added to CVerkaufData or CEntwurf must get its row in the table
@@ -105,8 +111,8 @@ const std::array kEntwurfFelder = {
     static_assert(std::tuple_size_v<decltype(kVerkaufFelder)> == 16);
 }
 [[maybe_unused]] void JedesEntwurfsfeldHatSeineZeile(const CEntwurf& e) {
-    [[maybe_unused]] const auto& [a, b, c, d, f, g, h, i, j, k, l, m, n] = e;
-    static_assert(std::tuple_size_v<decltype(kEntwurfFelder)> == 13);
+    [[maybe_unused]] const auto& [a, b, c, d, f, g, h, i, j, k, l, m, n, o, p, q, r, t] = e;
+    static_assert(std::tuple_size_v<decltype(kEntwurfFelder)> == 18);
 }
 
 template <class... Fn> struct Ueberladen : Fn... { using Fn::operator()...; };

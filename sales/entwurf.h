@@ -34,6 +34,15 @@ struct CEntwurf {
     // The last posting broke off unconfirmed: it may be in the host's batch,
     // and the next one asks first, after a restart too.
     bool m_bBuchungUngewiss = false;
+    // A settlement in another currency: the euros the bank credited as the
+    // field shows them, the currency, the monthly rates it was converted at
+    // ("2026-03=0,8500;2026-04=0,8612") and its sales as converted into the
+    // list and in its own currency, in the same order. All empty otherwise.
+    QString m_strGutgeschrieben;
+    QString m_strWaehrung;
+    QString m_strKurse;
+    QList<CVerkaufData> m_arrVerkaeufeUmgerechnet;
+    QList<CVerkaufData> m_arrVerkaeufeOriginal;
 
     bool operator==(const CEntwurf&) const = default;
 };

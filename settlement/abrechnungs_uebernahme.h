@@ -3,6 +3,7 @@
 #include "sales/verkauf_data.h"
 #include "settlement/abrechnung.h"
 #include "settlement/abrechnungs_zuordnung.h"
+#include "settlement/umrechnungs_angaben.h"
 
 #include <QDate>
 #include <QList>
@@ -15,6 +16,7 @@ struct CAbrechnungsUebernahme {
     QList<CVerkaufData> m_arrVerkaeufe; // numbered, in list order
     QString m_strAbrechnungsId;         // settlement-id
     QString m_strUeberwiesen;           // total-amount as amount text: the payout
+    QString m_strWaehrung;              // the report's currency, "EUR" once converted
     QDate m_dateEinzahlung;             // deposit date; invalid when the file has none
     qint64 m_nSummeZeilenCent = 0;      // the rows' amounts added up
     qint64 m_nGesamtbetragCent = 0;     // total-amount
@@ -32,6 +34,10 @@ struct CAbrechnungsUebernahme {
     int m_nUStBerichtUmlagerungen = 0;   // FC_TRANSFER
     int m_nUStBerichtRuecksendungen = 0; // RETURN
     int m_nUStBerichtUebergangen = 0;    // every row passed over, the two above included
+
+    // A settlement in another currency: its rates and original amounts
+    // (empty for one in euros; filled by the import after the conversion).
+    CUmrechnungsAngaben m_umrechnung;
 
     qint64 DifferenzCent() const { return m_nGesamtbetragCent - m_nSummeZeilenCent; }
 

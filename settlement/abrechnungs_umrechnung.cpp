@@ -73,7 +73,8 @@ CAbrechnungsUmrechnung::Ergebnis CAbrechnungsUmrechnung::Umrechnen(CAbrechnung& 
     }
     const int ersatz = ErsatzMonat(a);
     std::vector<std::pair<int, CKurs>> gefunden;
-    for (const int monat : MonateDerZeilen(a, ersatz)) {
+    ergebnis.m_arrMonate = MonateDerZeilen(a, ersatz);
+    for (const int monat : std::as_const(ergebnis.m_arrMonate)) {
         if (const std::optional<CKurs> kurs = kurse.Monatskurs(a.m_strWaehrung, monat))
             gefunden.emplace_back(monat, *kurs);
         else

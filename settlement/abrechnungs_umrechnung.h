@@ -18,6 +18,7 @@ class CAbrechnungsUmrechnung {
 public:
     struct Ergebnis {
         bool m_bUmgerechnet = false;    // also for a settlement in euros
+        QList<int> m_arrMonate;         // every month that needs a rate, in order
         QList<int> m_arrFehlendeMonate; // months without a rate, in order
         QString m_strFehler;            // the user's message when not converted
     };

@@ -645,18 +645,20 @@ TEST_F(AmazonDlgTest, TabFollowsTheTemplateSkippingDisabledAndReadOnlyFields) {
         return order;
     };
     EXPECT_EQ(QApplication::focusWidget(), dlg->m_chkUStId); // the first tab stop after opening
-    // "Übersicht…" (1042) is disabled while the list is empty.
-    EXPECT_EQ(tabRound(),
-              (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031", "1017", "1018",
-                           "1040", "1026", "1032", "1025", "1005", "1006", "1007", "1041"}));
+    // "Übersicht…" (1042) is disabled while the list is empty, and
+    // "Gutgeschrieben (EUR)" (1043) without a settlement in another currency.
+    EXPECT_EQ(tabRound(), (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031",
+                                       "1017", "1018", "1040", "1026", "1032", "1025", "1005",
+                                       "1006", "1007", "1041", "1044"}));
 
     EnterWorkedExample();
     ClickRow(0);
     ASSERT_EQ(Buttons(), (std::vector<bool>{true, true, true}));
     dlg->m_chkUStId->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(tabRound(), (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031",
-                                       "1017", "1018", "1040", "1026", "1032", "1025", "1005",
-                                       "1006", "1007", "1008", "1009", "1002", "1041", "1042"}));
+    EXPECT_EQ(tabRound(),
+              (QStringList{"1003", "1004", "1013", "1014", "1015", "1010", "1031", "1017",
+                           "1018", "1040", "1026", "1032", "1025", "1005", "1006", "1007",
+                           "1008", "1009", "1002", "1041", "1042", "1044"}));
 
     ClickCheckBox(dlg->m_chkUStId); // 1004 is disabled while the box is checked
     dlg->m_chkUStId->setFocus(Qt::TabFocusReason);

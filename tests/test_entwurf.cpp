@@ -47,6 +47,12 @@ CEntwurf Example() {
     e.m_arrVerkaeufe[1].m_strUStIdKaeufer = QStringLiteral("FR40303265045");
     e.m_strAbrechnungsId = QStringLiteral("11223344556");
     e.m_bBuchungUngewiss = true;
+    e.m_strGutgeschrieben = QStringLiteral("1.300,00");
+    e.m_strWaehrung = QStringLiteral("GBP");
+    e.m_strKurse = QStringLiteral("2010-02=0,8500");
+    e.m_arrVerkaeufeUmgerechnet = {e.m_arrVerkaeufe[0]};
+    e.m_arrVerkaeufeOriginal = {e.m_arrVerkaeufe[0]};
+    e.m_arrVerkaeufeOriginal[0].m_strGebuehrenAbrechnung = QStringLiteral("3,22");
     return e;
 }
 
@@ -77,8 +83,16 @@ TEST(Entwurf, FirstVersionIsStillRead) {
     e.m_arrVerkaeufe[1].m_strUStIdKaeufer.clear();
     e.m_strAbrechnungsId.clear();
     e.m_bBuchungUngewiss = false;
+    e.m_strGutgeschrieben.clear();
+    e.m_strWaehrung.clear();
+    e.m_strKurse.clear();
+    e.m_arrVerkaeufeUmgerechnet.clear();
+    e.m_arrVerkaeufeOriginal.clear();
     QJsonObject o = QJsonDocument::fromJson(*EntwurfSchreiben(e)).object();
     o.insert(QStringLiteral("version"), 1);
+    for (const char* neu :
+         {"gutgeschrieben", "waehrung", "kurse", "verkaeufeUmgerechnet", "verkaeufeOriginal"})
+        o.remove(QLatin1String(neu));
     o.remove(QStringLiteral("abrechnungsId"));
     o.remove(QStringLiteral("buchungUngewiss"));
     QJsonArray verkaeufe;
@@ -138,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"other format",
                    [](QJsonObject& o) { o.insert("format", "saldino-einstellungen"); }},
-        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 6); }},
+        DamageCase{"newer version", [](QJsonObject& o) { o.insert("version", 7); }},
         DamageCase{"version as text", [](QJsonObject& o) { o.insert("version", "1"); }},
-        DamageCase{"unknown key", [](QJsonObject& o) { o.insert("waehrung", "EUR"); }},
+        DamageCase{"unknown key", [](QJsonObject& o) { o.insert("bankkurs", "1,17"); }},
         DamageCase{"missing key", [](QJsonObject& o) { o.remove("geldkonto"); }},
         DamageCase{"payout as number", [](QJsonObject& o) { o.insert("ueberwiesen", 27.9); }},
         DamageCase{"flag as number", [](QJsonObject& o) { o.insert("ustId", 1); }},
