@@ -236,6 +236,17 @@ void CAbrechnungsStapel::Einordnen(CStapelEintrag& eintrag, const CAbrechnungsPl
     if (ImRegister(eintrag) || OffeneAbsicht(eintrag, plan))
         return;
     const CAbrechnungsUebernahme& u = plan.m_uebernahme;
+    if (!u.m_strWaehrung.isEmpty() && u.m_strWaehrung != u"EUR") {
+        // Booked in euros at the monthly rates with what the bank credited:
+        // a figure only the user can type.
+        eintrag.m_zustand = CStapelEintrag::Zustand::Rueckfrage;
+        eintrag.m_strGrund =
+            QStringLiteral("Die Abrechnung lautet auf %1. Sie wird in Euro zu den Monatskursen "
+                           "gebucht, mit dem Betrag, den die Bank gutgeschrieben hat: bitte "
+                           "einzeln buchen (Doppelklick).")
+                .arg(u.m_strWaehrung);
+        return;
+    }
     if (u.DifferenzCent() != 0) {
         eintrag.m_zustand = CStapelEintrag::Zustand::Rueckfrage;
         eintrag.m_strGrund = CDifferenzZeile::Frage(u.m_strAbrechnungsId, u.m_nSummeZeilenCent,

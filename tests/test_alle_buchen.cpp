@@ -119,6 +119,24 @@ TEST_F(AlleBuchen, PostsTheNewListsThePostedAndLeavesTheQuestion) {
     EXPECT_EQ(bus.ListBookings().size(), 2);
 }
 
+// A settlement in pounds needs the euros the bank credited, which only the
+// user can type: the run leaves it with its question, whether or not its
+// rates are known, and posts the others.
+TEST_F(AlleBuchen, ASettlementInAnotherCurrencyIsLeftWithItsQuestion) {
+    testreport::Report pfund = jb::Einmonat();
+    pfund.currency = QStringLiteral("GBP");
+    ASSERT_FALSE(jb::Schreiben(ordner, "a.txt", jb::Monatsende().Utf8()).isEmpty());
+    ASSERT_FALSE(jb::Schreiben(ordner, "b.txt", pfund.Utf8()).isEmpty());
+    Verbinden();
+    const Lauf lauf = Ausfuehren({QStringLiteral("--alle-buchen"), QStringLiteral("--belegkreis"),
+                                  QStringLiteral("AZ"), ordner.path()});
+    EXPECT_EQ(lauf.exitCode, 1) << lauf.zeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(ZeileMit(lauf, pfund.settlementId)
+                    .contains(QStringLiteral(": Rückfrage: Die Abrechnung lautet auf GBP.")))
+        << lauf.zeilen.join(u'\n').toStdString();
+    EXPECT_EQ(bus.ListBookings().size(), 2) << "the settlement in euros, in its two parts";
+}
+
 TEST_F(AlleBuchen, RefusesBadArgumentsWithExitCodeTwo) {
     Verbinden();
     const QString a = jb::Schreiben(ordner, "a.txt", jb::Monatsende().Utf8());
