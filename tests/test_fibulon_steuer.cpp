@@ -1051,6 +1051,9 @@ TEST(FibulonDemoBooks, HoldEveryAccountOfTheContractWithItsTaxKind) {
         "1767=Umsatzsteuer aus im anderen EU-Land steuerpflichtigen Lieferungen (OSS);",
         "1771=Umsatzsteuer 7 %;", "1776=Umsatzsteuer 19 %;",
         "1787=Umsatzsteuer nach § 13b UStG 19 %;",
+        // The exchange differences of settlements in other currencies.
+        "2150=Aufwendungen aus der Währungsumrechnung;1;0;0;0;;\n",
+        "2660=Erträge aus der Währungsumrechnung;1;0;0;0;;\n",
         "2742=Versicherungsentschädigungen und Schadenersatzleistungen;1;0;0;0;;\n",
         "3100=Fremdleistungen;1;0;0;0;;\n", "3106=Fremdleistungen 19 % Vorsteuer;1;0;1;19;VSt;66\n",
         // § 13b Abs. 1 (Amazon's fees from Luxembourg before August 2024)
@@ -1078,7 +1081,7 @@ TEST(FibulonDemoBooks, HoldEveryAccountOfTheContractWithItsTaxKind) {
                                              "(Steuersatz, Land, Verfahren, USt-IdNr. des "
                                              "Käufers).")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nOSS-Schluessel=10\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nErtragskonten=2742")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nErtragskonten=2742,2660\n")));
 }
 
 } // namespace
@@ -1109,20 +1112,11 @@ Booking PfundAuszahlung() {
             QStringLiteral("Amazon-Abrechnung 1")};
 }
 
-QString MitKursdifferenzkonten(QString books) {
-    return books.replace(QStringLiteral("\n3100="),
-                         QStringLiteral("\n2150=Aufwendungen aus der Währungsumrechnung;1;0;0;0;;"
-                                        "\n2660=Erträge aus der Währungsumrechnung;1;0;0;0;;"
-                                        "\n3100="));
-}
-
 } // namespace
 
 // The journal books the pounds at their cost in euros: hledger and ledger
 // both balance it, and at cost the accounts hold the booked euros.
 TEST_F(TaxBooks, ConvertedLinesAreJournalledAtTheirCostAndBalanceInHledgerAndLedger) {
-    ASSERT_TRUE(m_bus.KillHost());
-    ASSERT_NO_FATAL_FAILURE(StartWith(MitKursdifferenzkonten(DemoBooks())));
     ASSERT_EQ(m_booking.PostBookingText(PfundAuszahlung().Text()), 0);
     QFile journal(m_journal);
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
@@ -1151,8 +1145,6 @@ TEST_F(TaxBooks, ConvertedLinesAreJournalledAtTheirCostAndBalanceInHledgerAndLed
 // its rate (rounded half away from zero), a rate of 0, a currency that is
 // the books' own or no ISO code, and an original on the header.
 TEST_F(TaxBooks, ConvertedLineThatDoesNotAddUpIsRefusedWithError11) {
-    ASSERT_TRUE(m_bus.KillHost());
-    ASSERT_NO_FATAL_FAILURE(StartWith(MitKursdifferenzkonten(DemoBooks())));
     struct Case {
         const char* name;
         const char* euro;
