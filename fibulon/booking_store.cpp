@@ -156,15 +156,10 @@ void ReadBuyerVatId(QByteArrayView bytes, LineTax& tax) {
         tax.buyerVatId.clear();
 }
 
-// Few lines are converted: the others keep an unset foreign amount without
-// a string of their own.
+// A converted line's fields; the currency's string is made again only when
+// it changes.
 void ReadForeign(qint64 originalCents, QByteArrayView currency, qint64 rateDigits,
                  qint64 rateDecimals, LineForeign& foreign) {
-    if (currency.isEmpty()) {
-        if (foreign.IsSet())
-            foreign = LineForeign{};
-        return;
-    }
     foreign.originalCents = originalCents;
     if (foreign.currency != QLatin1String(currency.data(), currency.size()))
         foreign.currency = QString::fromUtf8(currency);
@@ -381,7 +376,11 @@ bool BookingStore::ForEachLine(QDate from, QDate to,
         else if (!row.tax.origin.isEmpty())
             row.tax.origin.clear();
         ReadBuyerVatId(select.View(7), row.tax);
-        ReadForeign(select.Int(8), select.View(9), select.Int(10), select.Int(11), row.foreign);
+        // Few lines are converted: the others read no more than the empty currency.
+        if (const QByteArrayView currency = select.View(9); !currency.isEmpty())
+            ReadForeign(select.Int(8), currency, select.Int(10), select.Int(11), row.foreign);
+        else if (row.foreign.IsSet())
+            row.foreign = LineForeign{};
         if (!line(row))
             return false;
     }
