@@ -40,17 +40,37 @@ QString Gruppe(Art art) {
     return QStringLiteral("Auszahlung");
 }
 
+// "-100,00 GBP zu 0,8500": what the posten's lines were in the settlement's
+// currency and the rates they were converted at (one per month).
+QString Original(const CUebersichtsPosten& p) {
+    if (!p.ZeigtOriginal())
+        return QString();
+    QStringList kurse;
+    for (const CKurs& kurs : p.m_arrKurse)
+        kurse << kurs.Text();
+    return QStringLiteral("%1 %2 zu %3")
+        .arg(Betrag(p.m_nOriginalCent), p.m_strOriginalWaehrung, kurse.join(QStringLiteral(" / ")));
+}
+
 QTreeWidget* Tabelle(const CUebersichtsTeil& teil) {
+    // A settlement in euros keeps its five columns; one in another currency
+    // shows its originals in a sixth.
+    const bool mitOriginal =
+        std::any_of(teil.m_arrPosten.cbegin(), teil.m_arrPosten.cend(),
+                    [](const CUebersichtsPosten& p) { return p.ZeigtOriginal(); });
+    const int spalten = mitOriginal ? 6 : 5;
     auto* tree = new QTreeWidget;
-    tree->setColumnCount(5);
-    tree->setHeaderLabels({QStringLiteral("Posten"), QStringLiteral("Konto"),
-                           QStringLiteral("Netto"), QStringLiteral("USt"),
-                           QStringLiteral("Brutto")});
+    tree->setColumnCount(spalten);
+    QStringList titel = {QStringLiteral("Posten"), QStringLiteral("Konto"), QStringLiteral("Netto"),
+                         QStringLiteral("USt"), QStringLiteral("Brutto")};
+    if (mitOriginal)
+        titel << QStringLiteral("Original");
+    tree->setHeaderLabels(titel);
     tree->setRootIsDecorated(false);
     tree->setAlternatingRowColors(true);
-    auto zeile = [tree](const QStringList& texte, bool fett) {
+    auto zeile = [tree, spalten](const QStringList& texte, bool fett) {
         auto* item = new QTreeWidgetItem(tree, texte);
-        for (int c = 2; c < 5; ++c)
+        for (int c = 2; c < spalten; ++c)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         if (fett) {
             QFont font = item->font(0);
@@ -67,16 +87,19 @@ QTreeWidget* Tabelle(const CUebersichtsTeil& teil) {
             if (!std::exchange(ueberschrift, true))
                 zeile({Gruppe(art)}, true);
             const bool mitUSt = art == Art::Behandlung || art == Art::GebuehrenKonto;
-            zeile({QStringLiteral("  ") + p.m_strBezeichnung, p.m_strKonto,
-                   mitUSt ? Betrag(p.m_nNettoCent) : QString(),
-                   mitUSt ? Betrag(p.m_nUStCent) : QString(), Betrag(p.m_nBruttoCent)},
-                  false);
+            QStringList texte = {QStringLiteral("  ") + p.m_strBezeichnung, p.m_strKonto,
+                                 mitUSt ? Betrag(p.m_nNettoCent) : QString(),
+                                 mitUSt ? Betrag(p.m_nUStCent) : QString(),
+                                 Betrag(p.m_nBruttoCent)};
+            if (mitOriginal)
+                texte << Original(p);
+            zeile(texte, false);
         }
     }
     zeile({QStringLiteral("Auszahlung"), QString(), QString(), QString(),
            Betrag(teil.m_nAuszahlungCent)},
           true);
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < spalten; ++c)
         tree->resizeColumnToContents(c);
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -153,7 +176,11 @@ CUebersichtDlg::CUebersichtDlg(const CAbrechnungsUebersicht& uebersicht, const Q
     knoepfe->addButton(QStringLiteral("Schließen"), QDialogButtonBox::RejectRole);
     connect(knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(knoepfe);
-    resize(680, 560);
+    // The column of the originals needs room of its own.
+    const bool mitOriginal = std::any_of(
+        uebersicht.m_gesamt.m_arrPosten.cbegin(), uebersicht.m_gesamt.m_arrPosten.cend(),
+        [](const CUebersichtsPosten& p) { return p.ZeigtOriginal(); });
+    resize(mitOriginal ? 880 : 680, 560);
 }
 
 QWidget* CUebersichtDlg::Seite(const CUebersichtsTeil& teil, QTreeWidget** tabelle) {

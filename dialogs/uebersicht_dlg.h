@@ -33,7 +33,9 @@ private:
 // per VAT treatment net, VAT and gross, per fee category and for the reserve
 // their totals, the payout, the number of unclear items, each month of a
 // settlement across a month end on a page of its own, and a bar chart of
-// the same figures. It only shows: the figures come from
+// the same figures. A settlement in another currency shows, beside the
+// euros booked, what its lines were in that currency and the rates
+// ("Original"). It only shows: the figures come from
 // CAbrechnungsUebersicht.
 class CUebersichtDlg : public QDialog {
     Q_OBJECT

@@ -102,6 +102,8 @@ const char kSchema[] =
     "  booking_date INTEGER NOT NULL DEFAULT 0, tax_rate INTEGER NOT NULL DEFAULT 0,"
     "  country TEXT NOT NULL DEFAULT '', origin TEXT NOT NULL DEFAULT '',"
     "  buyer_vat_id TEXT NOT NULL DEFAULT '',"
+    "  original_cents INTEGER NOT NULL DEFAULT 0, original_currency TEXT NOT NULL DEFAULT '',"
+    "  rate_digits INTEGER NOT NULL DEFAULT 0, rate_decimals INTEGER NOT NULL DEFAULT 0,"
     "  PRIMARY KEY(booking_id, line_number));"
     "CREATE TABLE IF NOT EXISTS properties(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
     // A document number is looked up before every booking is stored.
@@ -123,11 +125,25 @@ const char kOriginColumn[] = "ALTER TABLE booking_lines ADD COLUMN origin TEXT N
 const char kBuyerVatIdColumn[] =
     "ALTER TABLE booking_lines ADD COLUMN buyer_vat_id TEXT NOT NULL DEFAULT ''";
 
+// Fields 15-17 of a line converted from another currency: the original in
+// cents, its currency, and the rate as the digits it was written with and
+// their decimals, so that the export reads it back without parsing. A data
+// folder from before the fields may hold such lines already (the texts
+// carried them first): the columns are filled from the texts when added.
+const char kForeignColumns[] =
+    "ALTER TABLE booking_lines ADD COLUMN original_cents INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE booking_lines ADD COLUMN original_currency TEXT NOT NULL DEFAULT '';"
+    "ALTER TABLE booking_lines ADD COLUMN rate_digits INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE booking_lines ADD COLUMN rate_decimals INTEGER NOT NULL DEFAULT 0;";
+
 // The line columns ForEachLine reads; a data folder of an older fibulon,
 // read only, lacks the newer ones: its lines are all from before the fields.
-QByteArray LineSelect(bool hasOrigin, bool hasBuyerVatId) {
+// (Without the foreign columns the export reads the texts instead.)
+QByteArray LineSelect(bool hasOrigin, bool hasBuyerVatId, bool hasForeign) {
     return QByteArray("SELECT booking_id, account, amount_cents, text, tax_rate, country, ") +
-           (hasOrigin ? "origin" : "''") + ", " + (hasBuyerVatId ? "buyer_vat_id" : "''") +
+           (hasOrigin ? "origin" : "''") + ", " + (hasBuyerVatId ? "buyer_vat_id" : "''") + ", " +
+           (hasForeign ? "original_cents, original_currency, rate_digits, rate_decimals"
+                       : "0, '', 0, 0") +
            " FROM booking_lines WHERE line_number > 1 AND booking_date >= ? AND "
            "booking_date <= ? ORDER BY rowid";
 }
@@ -138,6 +154,17 @@ void ReadBuyerVatId(QByteArrayView bytes, LineTax& tax) {
         tax.buyerVatId = QString::fromUtf8(bytes);
     else if (!tax.buyerVatId.isEmpty())
         tax.buyerVatId.clear();
+}
+
+// A converted line's fields; the currency's string is made again only when
+// it changes.
+void ReadForeign(qint64 originalCents, QByteArrayView currency, qint64 rateDigits,
+                 qint64 rateDecimals, LineForeign& foreign) {
+    foreign.originalCents = originalCents;
+    if (foreign.currency != QLatin1String(currency.data(), currency.size()))
+        foreign.currency = QString::fromUtf8(currency);
+    foreign.rateDigits = rateDigits;
+    foreign.rateDecimals = static_cast<int>(rateDecimals);
 }
 
 qint64 DateNumber(QDate date) {
@@ -207,7 +234,8 @@ Status BookingStore::PrepareForWriting() {
     // The origin first: filling the other columns from the texts fills it too.
     if ((!HasOriginColumn() && !Execute(kOriginColumn)) ||
         (!HasBuyerVatIdColumn() && !Execute(kBuyerVatIdColumn)) ||
-        (!HasLineTaxColumns() && !AddLineTaxColumns()))
+        (!HasLineTaxColumns() && !AddLineTaxColumns()) ||
+        (!HasForeignColumns() && !AddForeignColumns()))
         return Failure{
             QStringLiteral("Die Datenbank '%1' kann nicht auf den Stand dieser fibulon-Version "
                            "gebracht werden: %2")
@@ -232,6 +260,43 @@ bool BookingStore::HasOriginColumn() {
     Statement columns(m_db, "SELECT COUNT(*) FROM pragma_table_info('booking_lines') "
                             "WHERE name = 'origin'");
     return columns.Step() == SQLITE_ROW && columns.Int(0) == 1;
+}
+
+bool BookingStore::HasForeignColumns() {
+    Statement columns(m_db, "SELECT COUNT(*) FROM pragma_table_info('booking_lines') "
+                            "WHERE name = 'original_currency'");
+    return columns.Step() == SQLITE_ROW && columns.Int(0) == 1;
+}
+
+// Added and filled from the stored texts in one transaction, as the tax
+// columns below; only converted lines are written.
+bool BookingStore::AddForeignColumns() {
+    Transaction transaction(m_db);
+    if (!transaction.IsOpen() || !Execute(kForeignColumns))
+        return false;
+    Statement update(m_db, "UPDATE booking_lines SET original_cents = ?, original_currency = ?, "
+                           "rate_digits = ?, rate_decimals = ? WHERE booking_id = ? AND "
+                           "line_number = ?");
+    for (const StoredBooking& stored : Bookings()) {
+        const auto booking = ReadBatchBooking(stored.id, stored.text);
+        if (!booking)
+            continue;
+        for (qsizetype i = 0; i < booking->lines.size(); ++i) {
+            const LineForeign& foreign = booking->lines.at(i).foreign;
+            if (!foreign.IsSet())
+                continue;
+            update.Reset();
+            update.Bind(1, foreign.originalCents);
+            update.Bind(2, foreign.currency);
+            update.Bind(3, foreign.rateDigits);
+            update.Bind(4, static_cast<qint64>(foreign.rateDecimals));
+            update.Bind(5, stored.id);
+            update.Bind(6, static_cast<qint64>(i + 2));
+            if (update.Step() != SQLITE_DONE)
+                return false;
+        }
+    }
+    return transaction.Commit();
 }
 
 // A data folder from before the columns: they are added and filled from the
@@ -281,7 +346,9 @@ bool BookingStore::ForEachLine(QDate from, QDate to,
     // order of the batch, without the cost of reading the primary key's index.
     // A data folder of an older fibulon, read only, has no origin column:
     // its lines are all from before the field.
-    Statement select(m_db, LineSelect(HasOriginColumn(), HasBuyerVatIdColumn()).constData());
+    Statement select(
+        m_db,
+        LineSelect(HasOriginColumn(), HasBuyerVatIdColumn(), HasForeignColumns()).constData());
     select.Bind(1, DateNumber(from));
     select.Bind(2, DateNumber(to));
     LineRow row;
@@ -309,6 +376,11 @@ bool BookingStore::ForEachLine(QDate from, QDate to,
         else if (!row.tax.origin.isEmpty())
             row.tax.origin.clear();
         ReadBuyerVatId(select.View(7), row.tax);
+        // Few lines are converted: the others read no more than the empty currency.
+        if (const QByteArrayView currency = select.View(9); !currency.isEmpty())
+            ReadForeign(select.Int(8), currency, select.Int(10), select.Int(11), row.foreign);
+        else if (row.foreign.IsSet())
+            row.foreign = LineForeign{};
         if (!line(row))
             return false;
     }
@@ -448,7 +520,7 @@ BookingStore::Stored BookingStore::StoreBooking(const CheckedBooking& booking,
 // prepared once per run of fibulon.
 struct BookingStore::LineStatements {
     static constexpr qsizetype kLinesPerStatement = 64;
-    static constexpr int kColumnsPerLine = 10;
+    static constexpr int kColumnsPerLine = 14;
 
     explicit LineStatements(sqlite3* db)
         : many(db, Sql(kLinesPerStatement).constData()), one(db, Sql(1).constData()) {}
@@ -456,9 +528,10 @@ struct BookingStore::LineStatements {
     static QByteArray Sql(qsizetype rows) {
         QByteArray text = "INSERT INTO booking_lines(booking_id, line_number, account, "
                           "amount_cents, text, booking_date, tax_rate, country, origin, "
-                          "buyer_vat_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+                          "buyer_vat_id, original_cents, original_currency, rate_digits, "
+                          "rate_decimals) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         for (qsizetype row = 1; row < rows; ++row)
-            text += ", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            text += ", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         return text;
     }
 
@@ -493,6 +566,10 @@ bool BookingStore::StoreLines(qint64 bookingId, const CheckedBooking& booking) {
             insert.Bind(column + 8, line.tax.country);
             insert.Bind(column + 9, line.tax.origin);
             insert.Bind(column + 10, line.tax.buyerVatId);
+            insert.Bind(column + 11, line.foreign.originalCents);
+            insert.Bind(column + 12, line.foreign.currency);
+            insert.Bind(column + 13, line.foreign.rateDigits);
+            insert.Bind(column + 14, static_cast<qint64>(line.foreign.rateDecimals));
         }
         const int result = insert.Step();
         insert.Reset();

@@ -87,6 +87,7 @@ public:
         qint64 amountCents = 0;
         QByteArrayView text; // UTF-8
         LineTax tax;
+        LineForeign foreign; // fields 15-17; unset on a line in the book's currency
     };
     // The split and fee lines booked from `from` to `to`, booking by booking
     // in the order they were stored. False when the database could not be
@@ -99,6 +100,10 @@ public:
     bool HasOriginColumn();
     // Whether the lines carry a buyer's VAT id as a column.
     bool HasBuyerVatIdColumn();
+    // Whether the lines carry fields 15-17 (a line converted from another
+    // currency) as columns: a data folder of an older fibulon opened
+    // read-only may hold such lines in its texts alone.
+    bool HasForeignColumns();
     // The split and fee lines booked from `from` to `to`, grouped by account,
     // tax fields and amount: group(account, tax, amountCents, count). False
     // when the database could not be read to the end.
@@ -124,6 +129,7 @@ private:
     // The lines of a booking, inside the transaction that stores it.
     bool StoreLines(qint64 bookingId, const CheckedBooking& booking);
     bool AddLineTaxColumns();
+    bool AddForeignColumns();
     Status PrepareForWriting();
     // Whether a booking of this circle (by its key) has this number.
     bool IsNumberTaken(const QString& circleKey, qint64 number);

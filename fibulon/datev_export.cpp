@@ -36,6 +36,9 @@ enum Column {
 
 // DATEV's Umsatz has at most 10 digits before the comma.
 constexpr qint64 kLargestUmsatzCents = 9999999999LL * 100 + 99;
+// Its Kurs at most 5 (the format checker's Z 5,6; DATEV's own rate table
+// takes as many).
+constexpr int kLargestKursDigits = 5;
 
 bool IsBelegfeldCharacter(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -78,6 +81,28 @@ QString AmountDate(QDate date) {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// Digits of a rate before its comma.
+int KursDigits(const LineForeign& foreign) {
+    qint64 units = foreign.rateDigits;
+    for (int i = 0; i < foreign.rateDecimals; ++i)
+        units /= 10;
+    int digits = 1;
+    for (units /= 10; units != 0; units /= 10)
+        ++digits;
+    return digits;
+}
+
+// The rate as the line wrote it, with at least the two decimals DATEV's
+// Kurs asks for: "0,8500", "11,00".
+QByteArray DatevKurs(const LineForeign& foreign) {
+    QByteArray text = foreign.RateText().toLatin1();
+    if (foreign.rateDecimals == 0)
+        text += ",00";
+    else if (foreign.rateDecimals == 1)
+        text += '0';
+    return text;
+}
+
 // Windows-1252 bytes 0x80 to 0x9F; the others are Latin-1. 0 = unassigned.
 constexpr char16_t kWindows1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -108,8 +133,8 @@ const QStringList& DatevExport::ColumnNames() {
                             QStringLiteral("Soll/Haben-Kennzeichen"),
                             QStringLiteral("WKZ Umsatz"),
                             QStringLiteral("Kurs"),
-                            QStringLiteral("Basisumsatz"),
-                            QStringLiteral("WKZ Basisumsatz"),
+                            QStringLiteral("Basis-Umsatz"),
+                            QStringLiteral("WKZ Basis-Umsatz"),
                             QStringLiteral("Konto"),
                             QStringLiteral("Gegenkonto (ohne BU-Schlüssel)"),
                             QStringLiteral("BU-Schlüssel"),
@@ -290,13 +315,23 @@ QString DatevExport::CheckBooking(const BatchBooking& booking) const {
 }
 
 QString DatevExport::CheckLine(const BatchBooking& booking, qint32 accountNumber, qint64 cents,
-                               const Account* account) const {
+                               const LineForeign& foreign, const Account* account) const {
     if (const QString problem = TooLongAccount(booking, accountNumber); !problem.isEmpty())
         return problem;
     if (cents > kLargestUmsatzCents || cents < -kLargestUmsatzCents)
         return QStringLiteral("%1: Der Betrag %2 hat mehr als 10 Stellen vor dem Komma; DATEV "
                               "nimmt ihn nicht an.")
             .arg(Where(booking), FormatCents(cents));
+    if (foreign.IsSet() && (foreign.originalCents > kLargestUmsatzCents ||
+                            foreign.originalCents < -kLargestUmsatzCents))
+        return QStringLiteral("%1: Der Betrag %2 %3 hat mehr als 10 Stellen vor dem Komma; DATEV "
+                              "nimmt ihn nicht an.")
+            .arg(Where(booking), FormatCents(foreign.originalCents), foreign.currency);
+    if (foreign.IsSet() && KursDigits(foreign) > kLargestKursDigits)
+        return QStringLiteral("%1: Der Kurs %2 für %3 hat mehr als %4 Stellen vor dem Komma; "
+                              "DATEV nimmt ihn nicht an.")
+            .arg(Where(booking), foreign.RateText(), foreign.currency,
+                 QString::number(kLargestKursDigits));
     if (account && account->automaticFunction == 0 && IsTaxable(account->taxKind) &&
         BuSchluessel(*account, m_settings).isEmpty())
         return QStringLiteral("%1: Für Konto %2 (ohne Automatikfunktion, %3 %) kennt fibulon "
@@ -306,10 +341,47 @@ QString DatevExport::CheckLine(const BatchBooking& booking, qint32 accountNumber
     return {};
 }
 
+// Fields 1 to 6, each with the ';' after it. A line converted from another
+// currency goes as DATEV describes a Umsatz in a foreign currency: the
+// original and its currency first, then the rate (units per euro, as the
+// line has it) and the booked euros as Basis-Umsatz in the book's currency.
+// Its sign is the euros' (the check made sure the original has the same).
+void DatevExport::AppendUmsatzFields(Row& row, qint64 cents, const LineForeign& foreign) const {
+    const auto put = [&row](QByteArrayView bytes) { row.append(bytes.data(), bytes.size()); };
+    AppendCents(row, foreign.IsSet() ? foreign.originalCents : cents);
+    // A positive line is revenue: the money account receives it.
+    put(cents > 0 ? ";\"S\";" : ";\"H\";");
+    if (!foreign.IsSet()) {
+        put(m_currencyField);
+        put(";;;;");
+        return;
+    }
+    row.append('"');
+    put(foreign.currency.toLatin1());
+    put("\";");
+    put(DatevKurs(foreign));
+    row.append(';');
+    AppendCents(row, cents);
+    row.append(';');
+    put(m_currencyField);
+    row.append(';');
+}
+
+// "1234,56" without sign.
+void DatevExport::AppendCents(Row& row, qint64 cents) {
+    const quint64 magnitude = cents < 0 ? -static_cast<quint64>(cents) : cents;
+    char number[24];
+    const char* end = std::to_chars(number, number + sizeof number, magnitude / 100).ptr;
+    row.append(number, end - number);
+    const char hundredths[3] = {',', static_cast<char>('0' + magnitude % 100 / 10),
+                                static_cast<char>('0' + magnitude % 10)};
+    row.append(hundredths, 3);
+}
+
 void DatevExport::AppendRow(QByteArray& out, const BatchBooking& booking, qint32 accountNumber,
                             qint64 cents, QByteArrayView utf8Text, const LineTax& tax,
-                            const Account* account, const QByteArray& bookingFields,
-                            int* changedTexts) const {
+                            const LineForeign& foreign, const Account* account,
+                            const QByteArray& bookingFields, int* changedTexts) const {
     // The row is put together on the stack and appended to the file's bytes
     // at once: a million rows of 125 fields each.
     Row row;
@@ -318,15 +390,7 @@ void DatevExport::AppendRow(QByteArray& out, const BatchBooking& booking, qint32
     const auto putNumber = [&](quint64 value) {
         put(QByteArrayView(number, std::to_chars(number, number + sizeof number, value).ptr));
     };
-    const quint64 magnitude = cents < 0 ? -static_cast<quint64>(cents) : cents;
-    putNumber(magnitude / 100);
-    const char hundredths[3] = {',', static_cast<char>('0' + magnitude % 100 / 10),
-                                static_cast<char>('0' + magnitude % 10)};
-    put(QByteArrayView(hundredths, 3));
-    // A positive line is revenue: the money account receives it.
-    put(cents > 0 ? ";\"S\";" : ";\"H\";");
-    put(m_currencyField);
-    put(";;;;");
+    AppendUmsatzFields(row, cents, foreign);
     putNumber(static_cast<quint32>(booking.moneyAccount));
     row.append(';');
     putNumber(static_cast<quint32>(accountNumber));
@@ -428,8 +492,8 @@ QByteArray DatevExport::Start(QString* error) const {
 
 bool DatevExport::AppendLine(QByteArray& out, const BatchBooking& booking,
                              QByteArray& bookingFields, qint32 accountNumber, qint64 cents,
-                             QByteArrayView utf8Text, const LineTax& tax, Result& counts,
-                             QString* error) const {
+                             QByteArrayView utf8Text, const LineTax& tax,
+                             const LineForeign& foreign, Result& counts, QString* error) const {
     if (cents == 0)
         return true;
     if (bookingFields.isEmpty()) {
@@ -447,12 +511,12 @@ bool DatevExport::AppendLine(QByteArray& out, const BatchBooking& booking,
             ";\"" + Belegfeld1(booking.documentCircle, booking.documentNumber).toLatin1() + '"';
     }
     const Account* account = m_books ? m_books->FindAccount(accountNumber) : nullptr;
-    if (const QString problem = CheckLine(booking, accountNumber, cents, account);
+    if (const QString problem = CheckLine(booking, accountNumber, cents, foreign, account);
         !problem.isEmpty()) {
         *error = problem;
         return false;
     }
-    AppendRow(out, booking, accountNumber, cents, utf8Text, tax, account, bookingFields,
+    AppendRow(out, booking, accountNumber, cents, utf8Text, tax, foreign, account, bookingFields,
               &counts.changedTexts);
     ++counts.rows;
     return true;
@@ -470,7 +534,7 @@ std::optional<QByteArray> DatevExport::Build(const QList<BatchBooking>& bookings
         QByteArray bookingFields;
         for (const BatchLine& line : booking.lines) {
             if (!AppendLine(out, booking, bookingFields, line.account, line.amountCents,
-                            line.text.toUtf8(), line.tax, counts, error))
+                            line.text.toUtf8(), line.tax, line.foreign, counts, error))
                 return std::nullopt;
         }
     }
@@ -504,7 +568,7 @@ std::optional<QByteArray> DatevExport::Build(BookingStore& store,
             return ok = false;
         }
         ok = AppendLine(out, headers.at(current), bookingFields, row.account, row.amountCents,
-                        row.text, row.tax, counts, error);
+                        row.text, row.tax, row.foreign, counts, error);
         if (ok && sink && out.size() >= kPiece) {
             if (sink->write(out) != out.size()) {
                 error->clear();

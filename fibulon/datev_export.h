@@ -34,7 +34,12 @@ class BookingStore;
 // as EL), rate ("EU-Steuersatz (Bestimmung)") and the country the goods
 // left from ("EU-Land u. UStID (Ursprung)", DE unless the line names
 // another); an intra-EU business sale its buyer's VAT id ("EU-Land u. UStID
-// (Bestimmung)"). DATEV
+// (Bestimmung)"). A line converted from another currency (fields 15-17)
+// goes as DATEV's format describes a Umsatz in a foreign currency: Umsatz
+// the original amount, "WKZ Umsatz" its currency, "Kurs" the line's rate
+// (units of that currency per euro), "Basis-Umsatz" the booked euros and
+// "WKZ Basis-Umsatz" the book's currency; a line in the book's currency
+// leaves the last three empty. DATEV
 // wants one file per booking year, so from and to lie in one year.
 class DatevExport {
 public:
@@ -49,8 +54,9 @@ public:
 
     // The file's bytes; nothing with a German message when a line does not
     // fit the format (an account longer than the Sachkontenlänge + 1, an
-    // amount of more than 10 integer digits, another currency, a Belegfeld 1
-    // too long, a tax key that is not known).
+    // amount or original of more than 10 integer digits, a rate of more than
+    // 5, another currency, a Belegfeld 1 too long, a tax key that is not
+    // known).
     std::optional<QByteArray> Build(const QList<BatchBooking>& bookings, Result* result,
                                     QString* error) const;
 
@@ -74,7 +80,7 @@ public:
     QByteArray Start(QString* error) const;
     bool AppendLine(QByteArray& out, const BatchBooking& booking, QByteArray& bookingFields,
                     qint32 account, qint64 cents, QByteArrayView utf8Text, const LineTax& tax,
-                    Result& counts, QString* error) const;
+                    const LineForeign& foreign, Result& counts, QString* error) const;
 
     // Header field "Festschreibung": 1 asks DATEV to fix the bookings on
     // import; 0 (the default) leaves them open.
@@ -96,12 +102,15 @@ private:
     QString TooLongAccount(const BatchBooking& booking, qint32 account) const;
     QString CheckBooking(const BatchBooking& booking) const;
     QString CheckLine(const BatchBooking& booking, qint32 accountNumber, qint64 cents,
-                      const Account* account) const;
+                      const LineForeign& foreign, const Account* account) const;
     void AppendRow(QByteArray& out, const BatchBooking& booking, qint32 accountNumber, qint64 cents,
-                   QByteArrayView utf8Text, const LineTax& tax, const Account* account,
-                   const QByteArray& bookingFields, int* changedTexts) const;
+                   QByteArrayView utf8Text, const LineTax& tax, const LineForeign& foreign,
+                   const Account* account, const QByteArray& bookingFields,
+                   int* changedTexts) const;
     // One row's bytes; a row of 125 fields fits without a heap allocation.
     using Row = QVarLengthArray<char, 1024>;
+    void AppendUmsatzFields(Row& row, qint64 cents, const LineForeign& foreign) const;
+    static void AppendCents(Row& row, qint64 cents);
     static bool AppendPlainText(Row& out, QByteArrayView utf8, int maxLength);
     void AppendText(QByteArray& out, const QString& text, int maxLength, int* changedTexts) const;
 

@@ -203,8 +203,9 @@ std::optional<QList<fibulon::BatchBooking>> ReadBatch(const QString& dataFolder)
 }
 
 // The bookings for the export: their headers alone when the database holds
-// the lines with their booking date and tax fields (the lines are then read
-// from there while the file is built, see BuildDatev), else whole.
+// the lines with their booking date, tax and foreign-currency fields (the
+// lines are then read from there while the file is built, see BuildDatev),
+// else whole.
 // store stays open for BuildDatev.
 std::optional<QList<fibulon::BatchBooking>>
 ReadExportBatch(const QString& dataFolder, fibulon::BookingStore& store, bool* linesInStore) {
@@ -215,7 +216,7 @@ ReadExportBatch(const QString& dataFolder, fibulon::BookingStore& store, bool* l
         return QList<fibulon::BatchBooking>();
     if (!OpenForReading(store, dataFolder))
         return std::nullopt;
-    if (!store.HasLineTaxColumns())
+    if (!store.HasLineTaxColumns() || !store.HasForeignColumns())
         return ReadBatch(dataFolder);
     QList<fibulon::BatchBooking> bookings;
     for (const auto& [id, header] : store.HeaderLines()) {

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 using Art = CUebersichtsPosten::Art;
@@ -63,8 +65,40 @@ class Sammler {
 public:
     explicit Sammler(CUebersichtsTeil& teil) : m_teil(teil) {}
 
-    void Hinzu(Art art, const QString& bezeichnung, const QString& konto, qint64 brutto,
-               qint64 ust) {
+    // zeile: the planned line the amounts come from, for its original; none
+    // for a figure of the sales (a fee category).
+    void Hinzu(Art art, const QString& bezeichnung, const QString& konto, qint64 brutto, qint64 ust,
+               const CPlanZeile* zeile = nullptr) {
+        CUebersichtsPosten& p = Posten(art, bezeichnung, konto);
+        p.m_nBruttoCent += brutto;
+        p.m_nUStCent += ust;
+        p.m_nNettoCent += brutto - ust;
+        if (!zeile)
+            return;
+        if (!zeile->IstUmgerechnet()) {
+            p.m_bAuchOhneOriginal = true;
+            return;
+        }
+        CUebersichtsPosten original;
+        original.m_nOriginalCent = zeile->m_originalBetrag.Cent();
+        original.m_strOriginalWaehrung = zeile->m_strOriginalWaehrung;
+        original.m_arrKurse = {zeile->m_kurs};
+        OriginalHinzu(p, original);
+    }
+
+    // A month's posten into the whole: amounts, originals and rates.
+    void Hinzu(const CUebersichtsPosten& monat) {
+        CUebersichtsPosten& p = Posten(monat.m_art, monat.m_strBezeichnung, monat.m_strKonto);
+        p.m_nBruttoCent += monat.m_nBruttoCent;
+        p.m_nUStCent += monat.m_nUStCent;
+        p.m_nNettoCent += monat.m_nNettoCent;
+        p.m_bAuchOhneOriginal |= monat.m_bAuchOhneOriginal;
+        if (!monat.m_strOriginalWaehrung.isEmpty())
+            OriginalHinzu(p, monat);
+    }
+
+private:
+    CUebersichtsPosten& Posten(Art art, const QString& bezeichnung, const QString& konto) {
         const QString schluessel =
             QString::number(static_cast<int>(art)) + u'\x1f' + bezeichnung + u'\x1f' + konto;
         auto it = m_index.constFind(schluessel);
@@ -76,13 +110,20 @@ public:
             m_teil.m_arrPosten.append(p);
             it = m_index.insert(schluessel, static_cast<int>(m_teil.m_arrPosten.size() - 1));
         }
-        CUebersichtsPosten& p = m_teil.m_arrPosten[*it];
-        p.m_nBruttoCent += brutto;
-        p.m_nUStCent += ust;
-        p.m_nNettoCent += brutto - ust;
+        return m_teil.m_arrPosten[*it];
     }
 
-private:
+    static void OriginalHinzu(CUebersichtsPosten& p, const CUebersichtsPosten& original) {
+        if (!p.m_strOriginalWaehrung.isEmpty() &&
+            p.m_strOriginalWaehrung != original.m_strOriginalWaehrung)
+            p.m_bAuchOhneOriginal = true;
+        p.m_strOriginalWaehrung = original.m_strOriginalWaehrung;
+        p.m_nOriginalCent += original.m_nOriginalCent;
+        for (const CKurs& kurs : original.m_arrKurse)
+            if (!p.m_arrKurse.contains(kurs))
+                p.m_arrKurse.append(kurs);
+    }
+
     CUebersichtsTeil& m_teil;
     QHash<QString, int> m_index;
 };
@@ -94,17 +135,17 @@ void ZeileSammeln(Sammler& sammler, const CPlanZeile& zeile, const CVerkaufData&
     const QString konto = letzter.m_strKonto.trimmed();
     if (zeile.m_art == CPlanZeile::Art::Uebertrag) {
         sammler.Hinzu(Art::Uebertrag, QStringLiteral("Übertrag aus den Vormonaten"), konto, brutto,
-                      0);
+                      0, &zeile);
         return;
     }
     const qint64 ust =
         CAbrechnungsUebersicht::UStImBrutto(brutto, CAbrechnungsUebersicht::SatzDerZeile(letzter));
     if (letzter.m_nUStArt != 0) {
-        sammler.Hinzu(Art::Behandlung, BehandlungsText(letzter), konto, brutto, ust);
+        sammler.Hinzu(Art::Behandlung, BehandlungsText(letzter), konto, brutto, ust, &zeile);
         return;
     }
     const auto [art, text] = EigeneZeile(letzter, konten);
-    sammler.Hinzu(art, text, konto, brutto, ust);
+    sammler.Hinzu(art, text, konto, brutto, ust, &zeile);
 }
 
 // The fee line books the fee field; what the sales' own figures leave of it
@@ -139,8 +180,17 @@ void GebuehrenkontenSammeln(Sammler& sammler, const CPlanBuchung& buchung,
         const qint64 ust = konto == konten.m_strGebuehrenkontoVorsteuer.trimmed()
                                ? CAbrechnungsUebersicht::UStImBrutto(brutto, kVorsteuer19)
                                : 0;
-        sammler.Hinzu(Art::GebuehrenKonto, zeile.m_strText, konto, brutto, ust);
+        sammler.Hinzu(Art::GebuehrenKonto, zeile.m_strText, konto, brutto, ust, &zeile);
     }
+}
+
+// Lines no sale closes beside the fee line: the exchange difference of a
+// settlement in another currency, a row of its own under its text.
+void EigeneZeilenSammeln(Sammler& sammler, const CPlanBuchung& buchung) {
+    for (const CPlanZeile& zeile : buchung.m_arrZeilen)
+        if (zeile.m_art == CPlanZeile::Art::Verkauf && zeile.m_nLetzterVerkauf < 0)
+            sammler.Hinzu(Art::Sonstiges, zeile.m_strText, QString::number(zeile.m_nKonto),
+                          zeile.m_betrag.Cent(), 0, &zeile);
 }
 
 // The lines of one planned booking, with the sales it was built from for
@@ -168,9 +218,33 @@ void TeilAuswerten(const CBuchungsTeil& teil, const CPlanBuchung& buchung, doubl
             buchung.m_arrZeilen[naechsteZeile].m_nLetzterVerkauf == i)
             ZeileSammeln(sammler, buchung.m_arrZeilen[naechsteZeile++], v, konten);
     }
+    EigeneZeilenSammeln(sammler, buchung);
     GebuehrenSammeln(sammler, buchung, verkaufsgebuehren, ziel);
     GebuehrenkontenSammeln(sammler, buchung, konten);
     ziel.m_nAuszahlungCent = buchung.m_betrag.Cent();
+}
+
+// Each part from its booking of the plan, and the whole from the parts.
+CAbrechnungsUebersicht AusDemPlan(const QList<CBuchungsTeil>& teile, const CBuchungsplan& plan,
+                                  const CLDString& vatPercent, const CImportKonten& konten) {
+    CAbrechnungsUebersicht u;
+    Sammler gesamt(u.m_gesamt);
+    const double vat = vatPercent.GetValue();
+    const qsizetype teilzahl = std::min(teile.size(), plan.m_arrBuchungen.size());
+    for (qsizetype t = 0; t < teilzahl; ++t) {
+        const CBuchungsTeil& teil = teile[t];
+        CUebersichtsTeil monat;
+        monat.m_dateMonat = teil.m_nTeile > 1 ? teil.m_dateMonat : QDate();
+        TeilAuswerten(teil, plan.m_arrBuchungen[t], vat, konten, monat);
+        u.m_gesamt.m_nUnklar += monat.m_nUnklar;
+        u.m_gesamt.m_nAuszahlungCent = monat.m_nAuszahlungCent; // the last part books the payout
+        for (const CUebersichtsPosten& p : monat.m_arrPosten)
+            if (p.m_art != Art::Uebertrag)
+                gesamt.Hinzu(p);
+        if (teilzahl > 1)
+            u.m_arrMonate.append(std::move(monat));
+    }
+    return u;
 }
 
 } // namespace
@@ -203,24 +277,16 @@ int CAbrechnungsUebersicht::SatzDerZeile(const CVerkaufData& v) {
 CAbrechnungsUebersicht CAbrechnungsUebersicht::Aus(const QList<CBuchungsTeil>& teile,
                                                    const CLDString& vatPercent,
                                                    const CImportKonten& konten) {
-    CAbrechnungsUebersicht u;
-    Sammler gesamt(u.m_gesamt);
     // The same plan the posting books: every figure is the sum of its lines.
-    const CBuchungsplan plan = CMonatsteilung::Plan(teile, QString(), vatPercent);
-    const double vat = vatPercent.GetValue();
-    for (qsizetype t = 0; t < teile.size(); ++t) {
-        const CBuchungsTeil& teil = teile[t];
-        CUebersichtsTeil monat;
-        monat.m_dateMonat = teil.m_nTeile > 1 ? teil.m_dateMonat : QDate();
-        TeilAuswerten(teil, plan.m_arrBuchungen[t], vat, konten, monat);
-        u.m_gesamt.m_nUnklar += monat.m_nUnklar;
-        u.m_gesamt.m_nAuszahlungCent = monat.m_nAuszahlungCent; // the last part books the payout
-        for (const CUebersichtsPosten& p : monat.m_arrPosten)
-            if (p.m_art != Art::Uebertrag)
-                gesamt.Hinzu(p.m_art, p.m_strBezeichnung, p.m_strKonto, p.m_nBruttoCent,
-                             p.m_nUStCent);
-        if (teile.size() > 1)
-            u.m_arrMonate.append(std::move(monat));
-    }
-    return u;
+    return AusDemPlan(teile, CMonatsteilung::Plan(teile, QString(), vatPercent), vatPercent,
+                      konten);
+}
+
+CAbrechnungsUebersicht CAbrechnungsUebersicht::Aus(const QList<CBuchungsTeil>& teile,
+                                                   const CBuchungsplan& plan,
+                                                   const CLDString& vatPercent,
+                                                   const CImportKonten& konten) {
+    if (plan.m_arrBuchungen.size() != teile.size())
+        return Aus(teile, vatPercent, konten);
+    return AusDemPlan(teile, plan, vatPercent, konten);
 }

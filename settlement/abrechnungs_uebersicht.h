@@ -1,6 +1,8 @@
 #pragma once
 
+#include "money/kurs.h"
 #include "money/ldstring.h"
+#include "posting/buchungsplan.h"
 #include "settlement/abrechnungs_zuordnung.h"
 #include "settlement/monatsteilung.h"
 
@@ -25,6 +27,16 @@ struct CUebersichtsPosten {
     qint64 m_nNettoCent = 0;
     qint64 m_nUStCent = 0;    // the VAT the host splits off its lines (0 where it splits none)
     qint64 m_nBruttoCent = 0; // the lines' amounts as posted
+
+    // Lines converted from another currency: the sum of their originals, the
+    // currency and the rates they were converted at, in the order met (one
+    // per month). A posten with a line in euros beside them (or in another
+    // currency) shows no original: no sum of its own would be true.
+    qint64 m_nOriginalCent = 0;
+    QString m_strOriginalWaehrung = {}; // empty: no converted line
+    QList<CKurs> m_arrKurse = {};
+    bool m_bAuchOhneOriginal = false;
+    bool ZeigtOriginal() const { return !m_strOriginalWaehrung.isEmpty() && !m_bAuchOhneOriginal; }
 };
 
 // The figures of one booking (the whole settlement, or one month's part).
@@ -48,6 +60,13 @@ public:
     QList<CUebersichtsTeil> m_arrMonate; // one per part when the settlement crosses a month end
 
     static CAbrechnungsUebersicht Aus(const QList<CBuchungsTeil>& teile,
+                                      const CLDString& vatPercent, const CImportKonten& konten);
+    // The same from the plan the posting books, one booking per part: for a
+    // settlement in another currency the plan CFremdwaehrungsPlan converted,
+    // whose lines carry their originals and the line of the exchange
+    // difference. A plan that does not fit the parts is not the posting's:
+    // the parts' own plan is shown then.
+    static CAbrechnungsUebersicht Aus(const QList<CBuchungsTeil>& teile, const CBuchungsplan& plan,
                                       const CLDString& vatPercent, const CImportKonten& konten);
 
     // The VAT in a gross amount at a rate in hundredths of a percent.

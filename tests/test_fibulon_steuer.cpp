@@ -698,12 +698,28 @@ Booking WithLine(qint32 account, const QString& amount,
     return booking;
 }
 
+// A line of 8338 converted from another currency: fields 13-17 as given.
+Booking WithConvertedLine(const QString& amount, const char* foreignFields) {
+    Booking booking = WithLine(8338, amount);
+    booking.lines.first().tail = QString::fromUtf8(foreignFields);
+    return booking;
+}
+
 TEST_F(TaxBooks, DatevRefusesWhatItWouldMisreadWithAGermanMessageAndWritesNothing) {
     const DatevRefusal cases[] = {
         {"AccountLongerThanTheSachkontenlaengePlusOne", QStringLiteral("\n[Konten]\n"),
          WithLine(1234567, QStringLiteral("1,00")), "Das Konto 1234567 hat mehr als 5 Stellen"},
         {"UmsatzOfElevenDigits", QString(), WithLine(8400, QStringLiteral("12.345.678.901,00")),
          "hat mehr als 10 Stellen vor dem Komma"},
+        // DATEV's Kurs has at most five digits before the comma, its Umsatz
+        // (here the original) ten.
+        {"KursOfSixDigits", QString(),
+         WithConvertedLine(QStringLiteral("10,00"), ";\"\";\"\";1.234.560,00;\"IDR\";123456"),
+         "Der Kurs 123456 für IDR hat mehr als 5 Stellen vor dem Komma"},
+        {"OriginalOfElevenDigits", QString(),
+         WithConvertedLine(QStringLiteral("12.345.678,90"),
+                           ";\"\";\"\";12.345.678.901,00;\"JPY\";1000"),
+         "JPY hat mehr als 10 Stellen vor dem Komma"},
     };
     for (const DatevRefusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1051,6 +1067,9 @@ TEST(FibulonDemoBooks, HoldEveryAccountOfTheContractWithItsTaxKind) {
         "1767=Umsatzsteuer aus im anderen EU-Land steuerpflichtigen Lieferungen (OSS);",
         "1771=Umsatzsteuer 7 %;", "1776=Umsatzsteuer 19 %;",
         "1787=Umsatzsteuer nach § 13b UStG 19 %;",
+        // The exchange differences of settlements in other currencies.
+        "2150=Aufwendungen aus der Währungsumrechnung;1;0;0;0;;\n",
+        "2660=Erträge aus der Währungsumrechnung;1;0;0;0;;\n",
         "2742=Versicherungsentschädigungen und Schadenersatzleistungen;1;0;0;0;;\n",
         "3100=Fremdleistungen;1;0;0;0;;\n", "3106=Fremdleistungen 19 % Vorsteuer;1;0;1;19;VSt;66\n",
         // § 13b Abs. 1 (Amazon's fees from Luxembourg before August 2024)
@@ -1078,7 +1097,7 @@ TEST(FibulonDemoBooks, HoldEveryAccountOfTheContractWithItsTaxKind) {
                                              "(Steuersatz, Land, Verfahren, USt-IdNr. des "
                                              "Käufers).")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nOSS-Schluessel=10\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nErtragskonten=2742")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nErtragskonten=2742,2660\n")));
 }
 
 } // namespace
@@ -1109,20 +1128,11 @@ Booking PfundAuszahlung() {
             QStringLiteral("Amazon-Abrechnung 1")};
 }
 
-QString MitKursdifferenzkonten(QString books) {
-    return books.replace(QStringLiteral("\n3100="),
-                         QStringLiteral("\n2150=Aufwendungen aus der Währungsumrechnung;1;0;0;0;;"
-                                        "\n2660=Erträge aus der Währungsumrechnung;1;0;0;0;;"
-                                        "\n3100="));
-}
-
 } // namespace
 
 // The journal books the pounds at their cost in euros: hledger and ledger
 // both balance it, and at cost the accounts hold the booked euros.
 TEST_F(TaxBooks, ConvertedLinesAreJournalledAtTheirCostAndBalanceInHledgerAndLedger) {
-    ASSERT_TRUE(m_bus.KillHost());
-    ASSERT_NO_FATAL_FAILURE(StartWith(MitKursdifferenzkonten(DemoBooks())));
     ASSERT_EQ(m_booking.PostBookingText(PfundAuszahlung().Text()), 0);
     QFile journal(m_journal);
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
@@ -1151,8 +1161,6 @@ TEST_F(TaxBooks, ConvertedLinesAreJournalledAtTheirCostAndBalanceInHledgerAndLed
 // its rate (rounded half away from zero), a rate of 0, a currency that is
 // the books' own or no ISO code, and an original on the header.
 TEST_F(TaxBooks, ConvertedLineThatDoesNotAddUpIsRefusedWithError11) {
-    ASSERT_TRUE(m_bus.KillHost());
-    ASSERT_NO_FATAL_FAILURE(StartWith(MitKursdifferenzkonten(DemoBooks())));
     struct Case {
         const char* name;
         const char* euro;
@@ -1185,4 +1193,111 @@ TEST_F(TaxBooks, ConvertedLineThatDoesNotAddUpIsRefusedWithError11) {
     text.replace(QStringLiteral("1200;0;0;\"\";\"\";\"EUR\""),
                  QStringLiteral("1200;0;0;\"\";\"\";\"EUR\"") + Pfund("85,00"));
     EXPECT_EQ(m_booking.PostBookingText(text), 11) << text.toStdString();
+}
+
+namespace {
+
+// A payout from Amazon.se at 11 crowns to the euro, and a line at a rate of
+// one decimal: DATEV's Kurs has at least two.
+Booking KronenAuszahlung() {
+    Booking booking;
+    booking.number = 2;
+    booking.payout = QStringLiteral("10,03");
+    booking.lines = {{8338, QStringLiteral("10,00"), QStringLiteral("Bestellung 404-1"),
+                      QStringLiteral("0;\"\";\"\""),
+                      QStringLiteral(";\"\";\"\";110,00;\"SEK\";11")},
+                     {8338, QStringLiteral("0,03"), QStringLiteral("Bestellung 203-2"),
+                      QStringLiteral("0;\"\";\"\""), Pfund("0,02", "0,8")}};
+    return booking;
+}
+
+// The DATEV rows of the batch without the header line, which holds the time
+// of the export; the same range goes out again each time (--erneut).
+QString DatevRows(const ToolRun& run, const QString& file) {
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return Decoded(file).section(QStringLiteral("\r\n"), 1);
+}
+
+} // namespace
+
+// DATEV gets a converted line as its format describes a Umsatz in a foreign
+// currency: the original in "Umsatz" with its currency in "WKZ Umsatz", the
+// line's rate in "Kurs", the booked euros in "Basis-Umsatz" and EUR in "WKZ
+// Basis-Umsatz"; a euro line of the same booking leaves the last three
+// empty. Python's csv module reads them by DATEV's column names, and the
+// euros it adds up are the payouts.
+TEST_F(TaxBooks, DatevGetsTheOriginalAmountCurrencyRateAndBookedEurosOfConvertedLines) {
+    ASSERT_EQ(m_booking.PostBookingText(PfundAuszahlung().Text()), 0);
+    ASSERT_EQ(m_booking.PostBookingText(KronenAuszahlung().Text()), 0);
+    const QString file = Path("EXTF_Waehrung.csv");
+    const ToolRun run = Fibulon({QStringLiteral("--export-datev"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const ToolRun python = RunTool(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import csv,sys\n"
+             "from decimal import Decimal\n"
+             "f = open(sys.argv[1], encoding='cp1252', newline='')\n"
+             "next(f)\n"
+             "euro = Decimal(0)\n"
+             "for r in csv.DictReader(f, delimiter=';'):\n"
+             "    print('|'.join(r[k] for k in ('Gegenkonto (ohne BU-Schlüssel)', "
+             "'Umsatz (ohne Soll/Haben-Kz)', 'Soll/Haben-Kennzeichen', 'WKZ Umsatz', 'Kurs', "
+             "'Basis-Umsatz', 'WKZ Basis-Umsatz')))\n"
+             "    booked = r['Basis-Umsatz'] if r['WKZ Basis-Umsatz'] else r['Umsatz (ohne "
+             "Soll/Haben-Kz)']\n"
+             "    amount = Decimal(booked.replace(',', '.'))\n"
+             "    euro += amount if r['Soll/Haben-Kennzeichen'] == 'S' else -amount\n"
+             "print('EUR', euro)\n"),
+         file});
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    EXPECT_EQ(python.out, QStringLiteral("8338|100,00|S|GBP|0,8500|117,65|EUR\n"
+                                         "3100|10,00|H|GBP|0,8500|11,76|EUR\n"
+                                         "2150|5,89|H|EUR|||\n"
+                                         "8338|110,00|S|SEK|11,00|10,00|EUR\n"
+                                         "8338|0,02|S|GBP|0,80|0,03|EUR\n"
+                                         "EUR 110.03\n"));
+}
+
+// A data folder whose lines lack the foreign-currency columns (a fibulon
+// that took fields 15-17 before it stored them apart): read-only, the
+// export reads the converted lines from the texts; the next start adds the
+// columns and fills them from the texts, and the file stays the same.
+TEST_F(TaxBooks, ADataFolderWithoutTheForeignColumnsIsExportedFromTheTextsAndFilledAtTheNextStart) {
+    ASSERT_EQ(m_booking.PostBookingText(PfundAuszahlung().Text()), 0);
+    ASSERT_EQ(m_booking.PostBookingText(KronenAuszahlung().Text()), 0);
+    const auto rows = [&](const char* name) {
+        return DatevRows(
+            Fibulon({QStringLiteral("--export-datev"), Path(name), QStringLiteral("--erneut")}),
+            Path(name));
+    };
+    const QString expected = rows("mit-spalten.csv");
+    ASSERT_TRUE(expected.contains(QStringLiteral(";\"SEK\";11,00;10,00;\"EUR\";")))
+        << expected.toStdString();
+    ASSERT_TRUE(m_bus.KillHost());
+    const QString database = m_bus.DataFolder() + QStringLiteral("/fibulon.sqlite");
+    const auto python = [&](const char* code) {
+        return RunTool(QStringLiteral("python3"),
+                       {QStringLiteral("-c"), QString::fromUtf8(code), database});
+    };
+    ASSERT_EQ(python("import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                     "[c.execute('ALTER TABLE booking_lines DROP COLUMN ' + n) for n in "
+                     "('original_cents', 'original_currency', 'rate_digits', 'rate_decimals')]; "
+                     "c.commit(); c.close()")
+                  .exitCode,
+              0);
+
+    EXPECT_EQ(rows("aus-texten.csv"), expected);
+    const char* const filled =
+        "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+        "print(c.execute(\"SELECT group_concat(original_currency || original_cents || '/' || "
+        "rate_digits || 'e' || rate_decimals, ' ') FROM booking_lines WHERE original_currency "
+        "!= ''\").fetchone()[0])";
+    EXPECT_NE(python(filled).exitCode, 0) << "reading adds no column";
+
+    ASSERT_NO_FATAL_FAILURE(StartWith(DemoBooks()));
+    EXPECT_EQ(python(filled).out, QStringLiteral("GBP10000/8500e4 GBP-1000/8500e4 SEK11000/11e0 "
+                                                 "GBP2/8e1\n"));
+    EXPECT_EQ(rows("migriert.csv"), expected);
 }

@@ -70,6 +70,9 @@ BooksDescription BooksDescription::Default() {
         {1000, QStringLiteral("Kasse"), 2, 5, 0, 0},
         {1200, QStringLiteral("Bank"), 2, 5, 0, 0},
         {1800, QStringLiteral("Privatentnahmen"), 2, 0, 0, 0},
+        // Exchange differences of settlements in other currencies.
+        {2150, QStringLiteral("Aufwendungen aus der Währungsumrechnung"), 1, 0, 0, 0},
+        {2660, QStringLiteral("Erträge aus der Währungsumrechnung"), 1, 0, 0, 0},
         {3100, QStringLiteral("Fremdleistungen"), 1, 0, 0, 0},
         {3106, QStringLiteral("Fremdleistungen 19 % Vorsteuer"), 1, 0, 1, 19},
         {3125, QStringLiteral("Leistungen ausländischer Unternehmer 19 %"), 1, 0, 1, 19},

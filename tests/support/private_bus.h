@@ -53,6 +53,7 @@ struct BooksDescription {
     //   year 2010; circles AZ (next 17) and BANK (next 1);
     //   1000 Kasse, 1200 Bank        neutral financial accounts (class 2, kind 5)
     //   1800 Privatentnahmen         neutral, not a financial account
+    //   2150, 2660                   exchange differences (expense, income), no tax
     //   3100 Fremdleistungen         profit and loss, no tax rate
     //   3106 Fremdleistungen 19 % VSt profit and loss, automatic function, 19 % (Amazon's fees
     //   since 8/2024) 3125 Leistungen ausl. Unt.   profit and loss, automatic function, 19 % 4971
