@@ -2,7 +2,9 @@
 // settlements with 1,000,000 rows in all (--zeilen N for fewer), read,
 // checked and posted by the run, against reading and posting each of them
 // alone through the same code, each in a process of its own so that its
-// peak memory (getrusage's high-water mark) is its own.
+// peak memory is its own: the high-water mark of its own address space
+// (VmHWM), which getrusage is not: a spawned child's ru_maxrss starts from
+// the spawning process's, whose year of generated reports would hide it.
 //   time:   run <= 1.2 x the sum of the settlements alone
 //   memory: run <= 1.5 x the largest settlement alone
 // And the progress dialog of "Alle neuen buchen" (offscreen): the longest
@@ -27,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,7 +37,6 @@
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -80,8 +82,24 @@ struct Kind {
     bool ok = false;
 };
 
+// The child's peak memory in kB, as its own address space saw it.
+long SpitzeKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& zeile : status.readAll().split('\n'))
+        if (zeile.startsWith("VmHWM:"))
+            return zeile.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// What a child prints last: its time and its peak memory.
+void Ausgeben(double wert) {
+    std::printf("%f %ld\n", wert, SpitzeKb());
+}
+
 // Runs this program again with the arguments, on the bus and with the data
-// folder given; its own time (printed) and its peak memory.
+// folder given; its own time and peak memory (printed).
 Kind Starten(const char* selbst, const QStringList& argumente, const QString& bus,
              const QString& daten) {
     std::vector<QByteArray> args{QByteArray(selbst)};
@@ -120,11 +138,11 @@ Kind Starten(const char* selbst, const QStringList& argumente, const QString& bu
         ausgabe.append(puffer, n);
     close(rohr[0]);
     int status = 0;
-    rusage nutzung{};
-    wait4(pid, &status, 0, &nutzung);
-    kind.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    kind.sekunden = ausgabe.trimmed().toDouble();
-    kind.rssKb = nutzung.ru_maxrss;
+    waitpid(pid, &status, 0);
+    const QList<QByteArray> werte = ausgabe.trimmed().split(' ');
+    kind.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && werte.size() == 2;
+    kind.sekunden = werte.value(0).toDouble();
+    kind.rssKb = werte.value(1).toLong();
     return kind;
 }
 
@@ -154,7 +172,7 @@ int Allein(const QString& datei) {
     if (einsteller.Einstellen(plan->m_plan, plan->m_eingabe, &register_) !=
         CPlanEinsteller::Ergebnis::Gebucht)
         return 1;
-    std::printf("%f\n", uhr.nsecsElapsed() * 1e-9);
+    Ausgeben(uhr.nsecsElapsed() * 1e-9);
     return 0;
 }
 
@@ -177,7 +195,7 @@ int Lauf(const QString& ordner) {
     for (const CStapelEintrag& e : stapel.Eintraege())
         if (e.m_zustand != CStapelEintrag::Zustand::Gebucht)
             return 1;
-    std::printf("%f\n", uhr.nsecsElapsed() * 1e-9);
+    Ausgeben(uhr.nsecsElapsed() * 1e-9);
     return 0;
 }
 
@@ -224,7 +242,7 @@ int Dialog(int& argc, char** argv, const QString& ordner) {
     for (const CStapelEintrag& e : liste.Stapel().Eintraege())
         if (e.m_zustand != CStapelEintrag::Zustand::Gebucht)
             return 1;
-    std::printf("%f\n", zeiten.m_groessteLuecke * 1e-6);
+    Ausgeben(zeiten.m_groessteLuecke * 1e-6);
     return 0;
 }
 

@@ -229,8 +229,12 @@ QString CAbrechnungsStapel::PassenderBericht(const QList<int>& monate, const QDa
 }
 
 void CAbrechnungsStapel::Einordnen(CStapelEintrag& eintrag, const CAbrechnungsPlan& plan) {
-    eintrag.m_nTeile = static_cast<int>(plan.m_plan.m_arrBuchungen.size());
     eintrag.m_arrMonate = CJahresUebersicht::MonateDes(plan, m_vorgaben);
+    ZustandBestimmen(eintrag, plan);
+}
+
+void CAbrechnungsStapel::ZustandBestimmen(CStapelEintrag& eintrag, const CAbrechnungsPlan& plan) {
+    eintrag.m_nTeile = static_cast<int>(plan.m_plan.m_arrBuchungen.size());
     eintrag.m_zustand = CStapelEintrag::Zustand::Neu;
     eintrag.m_strGrund.clear();
     if (ImRegister(eintrag) || OffeneAbsicht(eintrag, plan))

@@ -56,6 +56,10 @@ public:
     // not confirmed, a difference to the payout, unclear items above the
     // limit). Asks the register and the intents as they are now.
     void Einordnen(CStapelEintrag& eintrag, const CAbrechnungsPlan& plan);
+    // The same with the row's months kept (CJahresUebersicht::MonateDes of
+    // this plan): they go through every line of the settlement and do not
+    // change when only the register did.
+    void ZustandBestimmen(CStapelEintrag& eintrag, const CAbrechnungsPlan& plan);
 
 private:
     struct Bericht {

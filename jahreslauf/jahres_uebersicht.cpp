@@ -18,8 +18,33 @@ QString CsvBetrag(qint64 cent) {
         .arg(betrag % 100, 2, 10, QLatin1Char('0'));
 }
 
+// A VAT treatment of one month with the month's two figures for it. A year
+// has a handful of treatments but a settlement tens of thousands of lines:
+// looking the few up by their fields spares each line a name and two map
+// searches.
+struct Behandlung {
+    int m_nArt = 0;
+    QString m_strLand;
+    int m_nSatz = 0;
+    qint64* m_pNetto = nullptr;
+    qint64* m_pUSt = nullptr;
+};
+
+Behandlung& BehandlungDes(CJahresMonat& m, const CVerkaufData& verkauf,
+                          QList<Behandlung>& behandlungen) {
+    for (Behandlung& b : behandlungen)
+        if (b.m_nArt == verkauf.m_nUStArt && b.m_nSatz == verkauf.m_nUStSatz &&
+            b.m_strLand == verkauf.m_strUStLand)
+            return b;
+    // Different fields may still share a name; the month's maps go by name.
+    const QString name = verkauf.UStAngabe().Kurztext();
+    behandlungen.append(Behandlung{verkauf.m_nUStArt, verkauf.m_strUStLand, verkauf.m_nUStSatz,
+                                   &m.m_umsatzNetto[name], &m.m_umsatzUSt[name]});
+    return behandlungen.last();
+}
+
 void ZeileBuchen(CJahresMonat& m, const CPlanZeile& zeile, const CVerkaufData* verkauf,
-                 const CStapelVorgaben& vorgaben, QHash<QString, QString>& namen) {
+                 const CStapelVorgaben& vorgaben, QList<Behandlung>& behandlungen) {
     const qint64 brutto = zeile.m_betrag.Cent();
     if (zeile.m_art == CPlanZeile::Art::Gebuehren || !verkauf) {
         m.m_nGebuehrenCent += brutto;
@@ -30,15 +55,11 @@ void ZeileBuchen(CJahresMonat& m, const CPlanZeile& zeile, const CVerkaufData* v
             m.m_nErstattungenCent += brutto;
             return;
         }
-        const QString schluessel = QString::number(verkauf->m_nUStArt) + verkauf->m_strUStLand +
-                                   QString::number(verkauf->m_nUStSatz);
-        auto name = namen.find(schluessel);
-        if (name == namen.end())
-            name = namen.insert(schluessel, verkauf->UStAngabe().Kurztext());
+        const Behandlung& b = BehandlungDes(m, *verkauf, behandlungen);
         const qint64 ust = CAbrechnungsUebersicht::UStImBrutto(
             brutto, CAbrechnungsUebersicht::SatzDerZeile(*verkauf));
-        m.m_umsatzNetto[*name] += brutto - ust;
-        m.m_umsatzUSt[*name] += ust;
+        *b.m_pNetto += brutto - ust;
+        *b.m_pUSt += ust;
         return;
     }
     const QString konto = verkauf->m_strKonto.trimmed();
@@ -87,11 +108,11 @@ void CJahresMonat::Addieren(const CJahresMonat& m) {
 QList<CJahresMonat> CJahresUebersicht::MonateDes(const CAbrechnungsPlan& plan,
                                                  const CStapelVorgaben& vorgaben) {
     QList<CJahresMonat> monate;
-    QHash<QString, QString> namen;
     const QList<CPlanBuchung>& buchungen = plan.m_plan.m_arrBuchungen;
     for (qsizetype b = 0; b < buchungen.size(); ++b) {
         const CPlanBuchung& buchung = buchungen[b];
         CJahresMonat m;
+        QList<Behandlung> behandlungen;
         const QDate datum =
             buchung.m_dateMonat.isValid() ? buchung.m_dateMonat : buchung.m_dateBuchungsdatum;
         m.m_dateMonat = QDate(datum.year(), datum.month(), 1);
@@ -102,7 +123,7 @@ QList<CJahresMonat> CJahresUebersicht::MonateDes(const CAbrechnungsPlan& plan,
             const bool hatVerkauf =
                 zeile.m_nLetzterVerkauf >= 0 && zeile.m_nLetzterVerkauf < verkaeufe.size();
             ZeileBuchen(m, zeile, hatVerkauf ? &verkaeufe[zeile.m_nLetzterVerkauf] : nullptr,
-                        vorgaben, namen);
+                        vorgaben, behandlungen);
         }
         monate << m;
     }

@@ -91,7 +91,7 @@ bool CStapelLauf::EineBuchen(CStapelEintrag& eintrag) {
         ergebnis = einsteller.Einstellen(plan->m_plan, plan->m_eingabe, &m_register);
     } catch (const platform::AutomationError& error) {
         m_strMeldung = Zusammen(QStringList(fragen.Meldungen()) << error.Text());
-        m_stapel.Einordnen(eintrag, *plan);
+        m_stapel.ZustandBestimmen(eintrag, *plan);
         if (eintrag.Offen())
             Setzen(eintrag, CStapelEintrag::Zustand::Fehler, m_strMeldung);
         return false;
@@ -102,7 +102,7 @@ bool CStapelLauf::EineBuchen(CStapelEintrag& eintrag) {
     }
     switch (ergebnis) {
     case CPlanEinsteller::Ergebnis::Gebucht:
-        m_stapel.Einordnen(eintrag, *plan);
+        m_stapel.ZustandBestimmen(eintrag, *plan);
         return true;
     case CPlanEinsteller::Ergebnis::Abgelehnt:
     case CPlanEinsteller::Ergebnis::AbgelehntBeiBuchungstext:
@@ -116,7 +116,7 @@ bool CStapelLauf::EineBuchen(CStapelEintrag& eintrag) {
     // Refused by the host, or sent without an answer: the parts before are
     // in the books and registered; this one is named by its intent.
     m_strMeldung = Zusammen(fragen.Meldungen());
-    m_stapel.Einordnen(eintrag, *plan);
+    m_stapel.ZustandBestimmen(eintrag, *plan);
     if (eintrag.Offen() || eintrag.m_zustand == CStapelEintrag::Zustand::Rueckfrage)
         Setzen(eintrag, CStapelEintrag::Zustand::Fehler, m_strMeldung);
     return false;

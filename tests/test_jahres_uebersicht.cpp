@@ -1,6 +1,7 @@
 // The year overview from the list's plans: each line of a settlement in its
 // column and month, and the year's total equal to the payouts to the cent,
 // a settlement whose rows miss its payout included.
+#include "jahreslauf/abrechnungs_plan.h"
 #include "jahreslauf/abrechnungs_stapel.h"
 #include "jahreslauf/jahres_uebersicht.h"
 #include "settlement/abrechnungs_buchung.h"
@@ -109,6 +110,57 @@ TEST(JahresUebersicht, PutsEachLineInItsColumnAndMonthAndAddsUpToThePayouts) {
     EXPECT_EQ(csv[1],
               QStringLiteral("02.2010;42,02;7,98;-20,00;-4,50;0,00;0,00;0,00;0,00;0,00;0,00"));
     EXPECT_TRUE(csv[4].endsWith(u";55,16")) << csv[4].toStdString();
+}
+
+// A plan of two month parts whose sale lines alternate between treatments:
+// each month sums every treatment by its name, two treatments that share a
+// name ("Ausfuhr" to different countries) in one column, and nothing of
+// one month lands in the other.
+TEST(JahresUebersicht, SumsAlternatingTreatmentsPerMonthByName) {
+    auto verkauf = [](CUStArt art, const char* land, int satz) {
+        CVerkaufData v;
+        v.SetzeUStAngabe(CUStAngabe{art, QString::fromLatin1(land), satz});
+        return v;
+    };
+    const QList<CVerkaufData> verkaeufe{
+        verkauf(CUStArt::Inland19, "DE", 1900), verkauf(CUStArt::OSS, "FR", 2000),
+        verkauf(CUStArt::Ausfuhr, "CH", 0), verkauf(CUStArt::Ausfuhr, "US", 0)};
+    CAbrechnungsPlan plan;
+    plan.m_uebernahme.m_nGesamtbetragCent = 0;
+    for (int monat : {2, 3}) {
+        CBuchungsTeil teil;
+        teil.m_arrVerkaeufe = CVerkaufsZeilen(verkaeufe);
+        plan.m_arrTeile << teil;
+        CPlanBuchung buchung;
+        buchung.m_dateMonat = QDate(2010, monat, 1);
+        // DE, FR, DE, CH, FR, US: every line 119,00 (March 238,00).
+        for (qsizetype v : {0, 1, 0, 2, 1, 3}) {
+            CPlanZeile zeile;
+            zeile.m_betrag = CCentBetrag(11900 * (monat - 1));
+            zeile.m_nLetzterVerkauf = v;
+            buchung.m_arrZeilen << zeile;
+        }
+        plan.m_plan.m_arrBuchungen << buchung;
+    }
+    const QList<CJahresMonat> monate = CJahresUebersicht::MonateDes(plan, CStapelVorgaben());
+
+    ASSERT_EQ(monate.size(), 2);
+    // Per month: a line's gross, its VAT at 19 % and at 20 %.
+    const struct {
+        qint64 brutto, ust19, ust20;
+    } erwartet[] = {{11900, 1900, 1983}, {23800, 3800, 3967}};
+    for (int i = 0; i < 2; ++i) {
+        const CJahresMonat& m = monate[i];
+        const auto& e = erwartet[i];
+        SCOPED_TRACE(m.m_dateMonat.toString().toStdString());
+        EXPECT_EQ(m.m_umsatzNetto.value("DE 19"), 2 * (e.brutto - e.ust19));
+        EXPECT_EQ(m.m_umsatzUSt.value("DE 19"), 2 * e.ust19);
+        EXPECT_EQ(m.m_umsatzNetto.value("FR 20 OSS"), 2 * (e.brutto - e.ust20));
+        EXPECT_EQ(m.m_umsatzUSt.value("FR 20 OSS"), 2 * e.ust20);
+        EXPECT_EQ(m.m_umsatzNetto.value("Ausfuhr"), 2 * e.brutto);
+        EXPECT_EQ(m.m_umsatzUSt.value("Ausfuhr"), 0);
+        EXPECT_EQ(m.m_umsatzNetto.size(), 3);
+    }
 }
 
 } // namespace
