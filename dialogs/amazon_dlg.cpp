@@ -526,9 +526,21 @@ void CAmazonDlg::OnUebersicht() {
     SplitBookingInput input;
     BookingHeader kopf;
     const CImportKonten konten = CImportKontenVorgabe::Aus(m_einstellungen, QString());
-    CUebersichtDlg(
-        CAbrechnungsUebersicht::Aus(BuchungsTeile(input, kopf), m_ldUStLuxemburg, konten),
-        QStringLiteral("Übersicht ") + m_editBuchungstext->text(), this)
+    const QList<CBuchungsTeil> teile = BuchungsTeile(input, kopf);
+    const QString titel = QStringLiteral("Übersicht ") + m_editBuchungstext->text();
+    if (!m_umrechnung.IstFremdwaehrung() || m_strAbrechnungsId.isEmpty()) {
+        CUebersichtDlg(CAbrechnungsUebersicht::Aus(teile, m_ldUStLuxemburg, konten), titel, this)
+            .exec();
+        return;
+    }
+    // A settlement in another currency at a glance as it will be booked:
+    // each line at its original, with the exchange difference.
+    CBuchungsplan plan = CMonatsteilung::Plan(teile, m_strAbrechnungsId, m_ldUStLuxemburg);
+    if (const QString fehler = InEuroBuchen(plan, kopf); !fehler.isEmpty()) {
+        platform::MessageBox(fehler);
+        return;
+    }
+    CUebersichtDlg(CAbrechnungsUebersicht::Aus(teile, plan, m_ldUStLuxemburg, konten), titel, this)
         .exec();
 }
 

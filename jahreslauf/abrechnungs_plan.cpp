@@ -5,6 +5,7 @@
 #include "sales/reconciliation.h"
 #include "sales/verkauf_betraege.h"
 #include "settlement/abrechnungs_leser.h"
+#include "settlement/abrechnungs_umrechnung.h"
 #include "settlement/import_hinweise.h"
 #include "settlement/ust_behandlung.h"
 #include "settlement/ust_bericht_leser.h"
@@ -62,6 +63,11 @@ CAbrechnungsPlan CAbrechnungsPlan::Aus(CAbrechnungsUebernahme uebernahme,
     return p;
 }
 
+void CAbrechnungsPlan::InEuroUmrechnen(CAbrechnung& abrechnung, const CStapelVorgaben& vorgaben) {
+    if (!abrechnung.IstInEuro())
+        CAbrechnungsUmrechnung::Umrechnen(abrechnung, vorgaben.m_kurse);
+}
+
 std::optional<CAbrechnungsPlan> CAbrechnungsPlan::Lesen(const QString& pfad,
                                                         const QString& ustBericht,
                                                         const CStapelVorgaben& vorgaben,
@@ -81,6 +87,7 @@ std::optional<CAbrechnungsPlan> CAbrechnungsPlan::Lesen(const QString& pfad,
         }
         bericht = std::move(ust.m_bericht);
     }
+    InEuroUmrechnen(gelesen.m_abrechnung, vorgaben);
     return Aus(CAbrechnungsUebernahme::Aus(gelesen.m_abrechnung, vorgaben.m_konten,
                                            bericht ? &*bericht : nullptr),
                vorgaben);

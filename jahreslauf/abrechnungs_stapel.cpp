@@ -174,6 +174,7 @@ void CAbrechnungsStapel::AbrechnungLesen(const QString& pfad, bool sicherAbrechn
                                                        gelesen.m_strFehler);
         return;
     }
+    CAbrechnungsPlan::InEuroUmrechnen(gelesen.m_abrechnung, m_vorgaben);
     const CAbrechnung& a = gelesen.m_abrechnung;
     for (const CStapelEintrag& frueher : std::as_const(m_arrEintraege))
         if (frueher.m_zustand != CStapelEintrag::Zustand::Doppelt &&
@@ -229,7 +230,11 @@ QString CAbrechnungsStapel::PassenderBericht(const QList<int>& monate, const QDa
 }
 
 void CAbrechnungsStapel::Einordnen(CStapelEintrag& eintrag, const CAbrechnungsPlan& plan) {
-    eintrag.m_arrMonate = CJahresUebersicht::MonateDes(plan, m_vorgaben);
+    // Amounts in another currency without their rates add nothing to the
+    // year's euros.
+    eintrag.m_arrMonate = plan.m_uebernahme.m_bBetraegeInEuro
+                              ? CJahresUebersicht::MonateDes(plan, m_vorgaben)
+                              : QList<CJahresMonat>();
     ZustandBestimmen(eintrag, plan);
 }
 
@@ -247,8 +252,13 @@ void CAbrechnungsStapel::ZustandBestimmen(CStapelEintrag& eintrag, const CAbrech
         eintrag.m_strGrund =
             QStringLiteral("Die Abrechnung lautet auf %1. Sie wird in Euro zu den Monatskursen "
                            "gebucht, mit dem Betrag, den die Bank gutgeschrieben hat: bitte "
-                           "einzeln buchen (Doppelklick).")
-                .arg(u.m_strWaehrung);
+                           "einzeln buchen (Doppelklick).%2")
+                .arg(u.m_strWaehrung,
+                     u.m_bBetraegeInEuro
+                         ? QString()
+                         : QStringLiteral(" Es fehlt noch ein Monatskurs (\"Kurse…\"); "
+                                          "bis dahin fehlt sie in der "
+                                          "Jahresübersicht."));
         return;
     }
     if (u.DifferenzCent() != 0) {

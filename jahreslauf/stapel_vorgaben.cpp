@@ -13,5 +13,7 @@ CStapelVorgaben CStapelVorgaben::Aus(const QString& settingsPath, const QString&
     vorgaben.m_konten.m_zeilenRegeln = std::move(regeln.m_regeln);
     vorgaben.m_strRegelMeldung = regeln.m_strMeldung;
     vorgaben.m_strBelegkreis = belegkreis;
+    // A damaged kurse.csv leaves such a settlement unconverted, as a missing rate would.
+    vorgaben.m_kurse.Laden(CKurse::StandardOrdner());
     return vorgaben;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kurse/kurse.h"
 #include "money/ldstring.h"
 #include "settings/amazon_einstellungen.h"
 #include "settlement/abrechnungs_zuordnung.h"
@@ -16,6 +17,9 @@ struct CStapelVorgaben {
     QString m_strBelegkreis; // empty: none, as the main dialog starts
     // Why the rules file was not used, when it was not; empty otherwise.
     QString m_strRegelMeldung;
+    // The monthly rates of the data folder, for the year overview of a
+    // settlement in another currency (read once per list).
+    CKurse m_kurse;
 
     // The settings file at settingsPath, its revenue account and the rules file beside it.
     static CStapelVorgaben Aus(const QString& settingsPath, const QString& belegkreis);

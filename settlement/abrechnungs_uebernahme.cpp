@@ -48,8 +48,8 @@ CAbrechnungsUebernahme CAbrechnungsUebernahme::Aus(const CAbrechnung& abrechnung
     uebernahme.m_dateEnde = abrechnung.m_dateEnde;
     uebernahme.m_strAbrechnungsId = abrechnung.m_strAbrechnungsId;
     uebernahme.m_strUeberwiesen = CLDString::FormatiereCent(abrechnung.m_nGesamtbetragCent);
-    uebernahme.m_strWaehrung =
-        abrechnung.IstUmgerechnet() ? QStringLiteral("EUR") : abrechnung.m_strWaehrung;
+    uebernahme.m_strWaehrung = abrechnung.m_strWaehrung;
+    uebernahme.m_bBetraegeInEuro = abrechnung.IstInEuro() || abrechnung.IstUmgerechnet();
     uebernahme.m_dateEinzahlung = abrechnung.m_dateEinzahlung;
     uebernahme.m_nSummeZeilenCent = abrechnung.SummeDerZeilen();
     uebernahme.m_nGesamtbetragCent = abrechnung.m_nGesamtbetragCent;

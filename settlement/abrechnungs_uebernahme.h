@@ -16,14 +16,16 @@ struct CAbrechnungsUebernahme {
     QList<CVerkaufData> m_arrVerkaeufe; // numbered, in list order
     QString m_strAbrechnungsId;         // settlement-id
     QString m_strUeberwiesen;           // total-amount as amount text: the payout
-    QString m_strWaehrung;              // the report's currency, "EUR" once converted
-    QDate m_dateEinzahlung;             // deposit date; invalid when the file has none
-    qint64 m_nSummeZeilenCent = 0;      // the rows' amounts added up
-    qint64 m_nGesamtbetragCent = 0;     // total-amount
-    QDate m_dateEnde;                   // settlement-end-date; invalid when the file has none
-    int m_nKlaerungsZeilen = 0;         // rows of a kind nobody mapped, on the clearing account
-    QDate m_dateBeginn;                 // settlement-start-date; invalid when the file has none
-    CUStZaehler m_ustZaehler;           // the items' VAT treatments, counted
+    QString m_strWaehrung;              // the report's currency
+    // Whether the amounts are euros: a report in euros, or one converted.
+    bool m_bBetraegeInEuro = true;
+    QDate m_dateEinzahlung;         // deposit date; invalid when the file has none
+    qint64 m_nSummeZeilenCent = 0;  // the rows' amounts added up
+    qint64 m_nGesamtbetragCent = 0; // total-amount
+    QDate m_dateEnde;               // settlement-end-date; invalid when the file has none
+    int m_nKlaerungsZeilen = 0;     // rows of a kind nobody mapped, on the clearing account
+    QDate m_dateBeginn;             // settlement-start-date; invalid when the file has none
+    CUStZaehler m_ustZaehler;       // the items' VAT treatments, counted
     // Whether a VAT report was read with it, and whether its months cover
     // the settlement's days (false when either is unknown).
     bool m_bMitUStBericht = false;

@@ -188,7 +188,8 @@ void GebuehrenkontenSammeln(Sammler& sammler, const CPlanBuchung& buchung,
 // settlement in another currency, a row of its own under its text.
 void EigeneZeilenSammeln(Sammler& sammler, const CPlanBuchung& buchung) {
     for (const CPlanZeile& zeile : buchung.m_arrZeilen)
-        if (zeile.m_art == CPlanZeile::Art::Verkauf && zeile.m_nLetzterVerkauf < 0)
+        if (zeile.m_art == CPlanZeile::Art::Kursdifferenz ||
+            (zeile.m_art == CPlanZeile::Art::Verkauf && zeile.m_nLetzterVerkauf < 0))
             sammler.Hinzu(Art::Sonstiges, zeile.m_strText, QString::number(zeile.m_nKonto),
                           zeile.m_betrag.Cent(), 0, &zeile);
 }

@@ -88,11 +88,8 @@ protected:
             TeileDerListe(CAbrechnungsZuordnung::Verkaeufe(m_abrechnung, m_konten)), kId, kUSt);
         CAbrechnungsUmrechnung::BetraegeTauschen(m_abrechnung);
         m_euroPlan = m_plan;
-        CFremdwaehrungsPlan::Eingabe e;
-        e.m_abrechnung = &m_abrechnung;
-        e.m_gutgeschrieben = CCentBetrag(130000);
-        e.m_nKontoAufwand = 2150;
-        e.m_nKontoErtrag = 2660;
+        const CFremdwaehrungsPlan::Eingabe e =
+            CFremdwaehrungsPlan::Aus(m_abrechnung, CCentBetrag(130000), 2150, 2660);
         ASSERT_EQ(CFremdwaehrungsPlan::Anwenden(m_plan, original, e), QString());
         ASSERT_EQ(m_plan.m_arrBuchungen.size(), 2);
     }

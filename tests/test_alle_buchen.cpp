@@ -135,6 +135,23 @@ TEST_F(AlleBuchen, ASettlementInAnotherCurrencyIsLeftWithItsQuestion) {
                     .contains(QStringLiteral(": Rückfrage: Die Abrechnung lautet auf GBP.")))
         << lauf.zeilen.join(u'\n').toStdString();
     EXPECT_EQ(bus.ListBookings().size(), 2) << "the settlement in euros, in its two parts";
+
+    // The year in euros: without March's rate the pounds are left out and
+    // named; at 0,5000 they count as 42,50 euros.
+    const QStringList ohneKurs =
+        Ausfuehren({QStringLiteral("--jahresuebersicht"), ordner.path()}).zeilen;
+    ASSERT_FALSE(ohneKurs.isEmpty());
+    EXPECT_TRUE(ohneKurs.last().endsWith(u";59,50")) << ohneKurs.join(u'\n').toStdString();
+    const QString daten = bus.ProcessEnvironment().value(QStringLiteral("XDG_DATA_HOME"));
+    ASSERT_TRUE(QDir().mkpath(daten + QStringLiteral("/saldino")));
+    QFile kurse(daten + QStringLiteral("/saldino/kurse.csv"));
+    ASSERT_TRUE(kurse.open(QIODevice::WriteOnly));
+    kurse.write("Monat;W\xc3\xa4hrung;Kurs\n2010-03;GBP;0,5000\n");
+    kurse.close();
+    const QStringList mitKurs =
+        Ausfuehren({QStringLiteral("--jahresuebersicht"), ordner.path()}).zeilen;
+    ASSERT_FALSE(mitKurs.isEmpty());
+    EXPECT_TRUE(mitKurs.last().endsWith(u";102,00")) << mitKurs.join(u'\n').toStdString();
 }
 
 TEST_F(AlleBuchen, RefusesBadArgumentsWithExitCodeTwo) {

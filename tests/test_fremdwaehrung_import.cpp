@@ -6,6 +6,7 @@
 #include "controls/report_ctrl.h"
 #include "dialogs/amazon_dlg.h"
 #include "dialogs/kurse_dlg.h"
+#include "dialogs/uebersicht_dlg.h"
 #include "resources/resource_ids.h"
 #include "sales/entwurf.h"
 #include "settlement/fremdwaehrungs_plan.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,10 +60,6 @@ public:
         BooksDescription books = BooksDescription::Default();
         books.bookingYear = QStringLiteral("2026");
         books.accounts.append({1360, QStringLiteral("Geldtransit"), 2, 5, 0, 0});
-        books.accounts.append(
-            {2150, QStringLiteral("Aufwendungen aus der Währungsumrechnung"), 1, 0, 0, 0});
-        books.accounts.append(
-            {2660, QStringLiteral("Erträge aus der Währungsumrechnung"), 1, 0, 0, 0});
         Open(books);
         boxes.clear();
     }
@@ -106,6 +105,23 @@ TEST_F(FremdwaehrungImport, PoundsAcrossAMonthEndBookTheBanksEurosWithTheDiffere
     ASSERT_TRUE(dlg->m_editGutgeschrieben->isEnabled());
     EXPECT_EQ(dlg->m_editGutgeschrieben->text(), dlg->m_editUeberwiesen->text());
     dlg->m_editGutgeschrieben->setText(QStringLiteral("1.300,00"));
+    // The Übersicht shows it as it will be booked: originals and the difference.
+    {
+        ModalDriver driver;
+        driver.OnNext<CUebersichtDlg>([](CUebersichtDlg* uebersicht) {
+            QStringList texte;
+            for (QTreeWidgetItemIterator it(uebersicht->m_treeGesamt); *it; ++it)
+                for (int spalte = 0; spalte < (*it)->columnCount(); ++spalte)
+                    texte << (*it)->text(spalte);
+            const QString alles = texte.join(u'|');
+            EXPECT_TRUE(alles.contains(QStringLiteral("GBP"))) << alles.toStdString();
+            EXPECT_TRUE(alles.contains(CFremdwaehrungsPlan::Kursdifferenztext(kId)))
+                << alles.toStdString();
+            uebersicht->reject();
+        });
+        QTest::mouseClick(dlg->m_btnUebersicht, Qt::LeftButton);
+        ASSERT_TRUE(driver.AllRan());
+    }
     Belegkreis();
     Post();
 
