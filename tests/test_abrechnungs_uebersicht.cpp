@@ -13,7 +13,7 @@
 #include "settlement/import_konten_vorgabe.h"
 #include "settlement/monatsteilung.h"
 
-#include "support/settlement_report.h"
+#include "support/pfund_bericht.h"
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -32,24 +32,8 @@ CKurs Kurs(const char* text) {
 // Two orders in March, one in April, fees in both and a subscription in
 // April, read and converted at 0,8500 (March) and 0,8612 (April).
 CAbrechnung GbpAbrechnung() {
-    testreport::Report r;
-    r.settlementId = kId;
-    r.currency = QStringLiteral("GBP");
-    r.style = testreport::Style::US;
-    r.end = QDate(2026, 4, 8);
-    r.deposit = QDate(2026, 4, 10);
-    const QDate maerz(2026, 3, 30), april(2026, 4, 2);
-    r.rows = {
-        {"Order", "203-1", "1", "ItemPrice", "Principal", "1234,56", "Amazon.co.uk", "", maerz},
-        {"Order", "203-1", "1", "ItemFees", "Commission", "-185,18", "Amazon.co.uk", "", maerz},
-        {"Order", "203-2", "2", "ItemPrice", "Principal", "19,99", "Amazon.co.uk", "", maerz},
-        {"Order", "203-3", "3", "ItemPrice", "Principal", "100,00", "Amazon.co.uk", "", april},
-        {"Order", "203-3", "3", "ItemFees", "Commission", "-15,01", "Amazon.co.uk", "", april},
-        {"other-transaction", "", "", "other-transaction", "Subscription Fee", "-25,00", "", "",
-         april},
-    };
-    r.total = QStringLiteral("1129,36");
-    CAbrechnungsLeser::Ergebnis e = CAbrechnungsLeser::Lesen(r.Utf8());
+    const testreport::Report r = testreport::UeberMonatsende();
+    CAbrechnungsLeser::Ergebnis e = CAbrechnungsLeser::Lesen(testreport::MitTausenderkomma(r));
     EXPECT_TRUE(e.m_bGelesen) << e.m_strFehler.toStdString();
     CKurse kurse;
     kurse.MonatskursSetzen(QStringLiteral("GBP"), 202603, Kurs("0,8500"));

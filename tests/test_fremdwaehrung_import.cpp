@@ -11,7 +11,7 @@
 #include "sales/entwurf.h"
 #include "settlement/fremdwaehrungs_plan.h"
 #include "support/dialog_driver.h"
-#include "support/settlement_report.h"
+#include "support/pfund_bericht.h"
 #include "support/split_booking_fixture.h"
 
 #include <QComboBox>
@@ -30,30 +30,6 @@ using testreport::Report;
 
 const QString kId = QStringLiteral("11223344556");
 
-// Two orders in March, one in April with a subscription fee; payout
-// 1.129,36 in the report's currency.
-Report Abrechnung(const char* waehrung) {
-    Report r;
-    r.settlementId = kId;
-    r.currency = QString::fromLatin1(waehrung);
-    r.style = testreport::Style::US;
-    r.start = QDate(2026, 3, 25);
-    r.end = QDate(2026, 4, 8);
-    r.deposit = QDate(2026, 4, 10);
-    const QDate maerz(2026, 3, 30), april(2026, 4, 2);
-    r.rows = {
-        {"Order", "203-1", "1", "ItemPrice", "Principal", "1234,56", "Amazon.co.uk", "", maerz},
-        {"Order", "203-1", "1", "ItemFees", "Commission", "-185,18", "Amazon.co.uk", "", maerz},
-        {"Order", "203-2", "2", "ItemPrice", "Principal", "19,99", "Amazon.co.uk", "", maerz},
-        {"Order", "203-3", "3", "ItemPrice", "Principal", "100,00", "Amazon.co.uk", "", april},
-        {"Order", "203-3", "3", "ItemFees", "Commission", "-15,01", "Amazon.co.uk", "", april},
-        {"other-transaction", "", "", "other-transaction", "Subscription Fee", "-25,00", "", "",
-         april},
-    };
-    r.total = QStringLiteral("1129,36");
-    return r;
-}
-
 class FremdwaehrungImport : public SplitBookingTest {
 public:
     void SetUp() override {
@@ -65,8 +41,7 @@ public:
     }
     QString Bericht(const Report& r) {
         const QString path = env.root() + QStringLiteral("/downloads/abrechnung.txt");
-        // Amazon.co.uk writes thousands with a comma.
-        EXPECT_TRUE(WriteFileBytes(path, r.Utf8().replace("\t1234.56\t", "\t1,234.56\t")));
+        EXPECT_TRUE(WriteFileBytes(path, testreport::MitTausenderkomma(r)));
         return path;
     }
     void Kurse(const QByteArray& zeilen) {
@@ -100,7 +75,7 @@ QString Zeile(const QStringList& buchung, const QString& teil) {
 // part takes the bank's euros with the shortfall on 2150.
 TEST_F(FremdwaehrungImport, PoundsAcrossAMonthEndBookTheBanksEurosWithTheDifference) {
     Kurse("2026-03;GBP;0,8500\n2026-04;GBP;0,8612\n");
-    ASSERT_TRUE(dlg->AbrechnungEinlesen(Bericht(Abrechnung("GBP"))));
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(Bericht(testreport::UeberMonatsende("GBP"))));
     EXPECT_EQ(dlg->m_editRestbetrag->text(), QStringLiteral("0,00"));
     ASSERT_TRUE(dlg->m_editGutgeschrieben->isEnabled());
     EXPECT_EQ(dlg->m_editGutgeschrieben->text(), dlg->m_editUeberwiesen->text());
@@ -156,7 +131,7 @@ TEST_F(FremdwaehrungImport, PoundsAcrossAMonthEndBookTheBanksEurosWithTheDiffere
 // in kurse.csv and the settlement comes into the list and is posted.
 TEST_F(FremdwaehrungImport, AMonthWithoutARateWaitsForKurseAndIsPostedAfterIt) {
     Kurse("2026-04;PLN;4,2783\n");
-    const QString pfad = Bericht(Abrechnung("PLN"));
+    const QString pfad = Bericht(testreport::UeberMonatsende("PLN"));
     EXPECT_FALSE(dlg->AbrechnungEinlesen(pfad));
     ASSERT_EQ(boxes.requests().size(), 1u);
     const QString meldung = boxes.requests()[0].text;
@@ -206,7 +181,7 @@ TEST_F(FremdwaehrungImport, AMonthWithoutARateWaitsForKurseAndIsPostedAfterIt) {
 // restored into a fresh list it books the same as before.
 TEST_F(FremdwaehrungImport, TheDraftKeepsWhatTheConversionNeeds) {
     Kurse("2026-03;GBP;0,8500\n2026-04;GBP;0,8612\n");
-    ASSERT_TRUE(dlg->AbrechnungEinlesen(Bericht(Abrechnung("GBP"))));
+    ASSERT_TRUE(dlg->AbrechnungEinlesen(Bericht(testreport::UeberMonatsende("GBP"))));
     dlg->m_editGutgeschrieben->setText(QStringLiteral("1.400,00"));
     Belegkreis();
     const std::optional<QByteArray> datei = EntwurfSchreiben(dlg->EntwurfNehmen());
@@ -250,7 +225,7 @@ TEST_F(FremdwaehrungImport, OnlyTheImportedAmountsCanBeBookedInTheCurrency) {
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
-        ASSERT_TRUE(dlg->AbrechnungEinlesen(Bericht(Abrechnung("GBP"))));
+        ASSERT_TRUE(dlg->AbrechnungEinlesen(Bericht(testreport::UeberMonatsende("GBP"))));
         f.aendern(*dlg);
         Belegkreis();
         const qsizetype vorher = bus.ListBookings().size();
