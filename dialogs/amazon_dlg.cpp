@@ -528,58 +528,41 @@ void CAmazonDlg::OnUebersicht() {
     const CImportKonten konten = CImportKontenVorgabe::Aus(m_einstellungen, QString());
     const QList<CBuchungsTeil> teile = BuchungsTeile(input, kopf);
     const QString titel = QStringLiteral("Übersicht ") + m_editBuchungstext->text();
-    if (!m_umrechnung.IstFremdwaehrung() || m_strAbrechnungsId.isEmpty()) {
+    if (!IstFremdwaehrung()) {
         CUebersichtDlg(CAbrechnungsUebersicht::Aus(teile, m_ldUStLuxemburg, konten), titel, this)
             .exec();
         return;
     }
     // A settlement in another currency at a glance as it will be booked:
     // each line at its original, with the exchange difference.
-    CBuchungsplan plan = CMonatsteilung::Plan(teile, m_strAbrechnungsId, m_ldUStLuxemburg);
-    if (const QString fehler = InEuroBuchen(plan, kopf); !fehler.isEmpty()) {
+    QString fehler;
+    const std::optional<CBuchungsplan> plan = PlanDer(teile, kopf, fehler);
+    if (!plan) {
         platform::MessageBox(fehler);
         return;
     }
-    CUebersichtDlg(CAbrechnungsUebersicht::Aus(teile, plan, m_ldUStLuxemburg, konten), titel, this)
+    CUebersichtDlg(CAbrechnungsUebersicht::Aus(teile, *plan, m_ldUStLuxemburg, konten), titel, this)
         .exec();
 }
 
 std::optional<CBuchungsplan> CAmazonDlg::Buchungsplan(SplitBookingInput& input, QString& fehler) {
     BookingHeader kopf;
-    CBuchungsplan plan =
-        CMonatsteilung::Plan(BuchungsTeile(input, kopf), m_strAbrechnungsId, m_ldUStLuxemburg);
-    if (m_umrechnung.IstFremdwaehrung() && !m_strAbrechnungsId.isEmpty())
-        fehler = InEuroBuchen(plan, kopf);
+    const QList<CBuchungsTeil> teile = BuchungsTeile(input, kopf);
+    return PlanDer(teile, kopf, fehler);
+}
+
+std::optional<CBuchungsplan> CAmazonDlg::PlanDer(const QList<CBuchungsTeil>& teile,
+                                                 const BookingHeader& kopf, QString& fehler) const {
+    CBuchungsplan plan = CMonatsteilung::Plan(teile, m_strAbrechnungsId, m_ldUStLuxemburg);
+    if (!IstFremdwaehrung())
+        return plan;
+    CFremdwaehrungsPlan::Liste liste{m_arrVerkaeufe, m_strAbrechnungsId, kopf, m_ldUStLuxemburg};
+    fehler = CFremdwaehrungsPlan::InEuroBuchen(
+        plan, m_umrechnung, liste,
+        CCentBetrag::GenauAusEingabe(m_editGutgeschrieben->text().trimmed()), m_einstellungen);
     if (!fehler.isEmpty())
         return std::nullopt;
     return plan;
-}
-
-QString CAmazonDlg::InEuroBuchen(CBuchungsplan& plan, const BookingHeader& kopf) const {
-    const std::optional<QList<CVerkaufData>> originale = m_umrechnung.Originale(m_arrVerkaeufe);
-    if (!originale)
-        return QStringLiteral("Die Abrechnung %1 lautet auf %2, und ihre Beträge in der Liste "
-                              "wurden nach dem Einlesen geändert. Sie lässt sich nur mit den "
-                              "Beträgen buchen, die Amazon in %2 abgerechnet hat: bitte lesen Sie "
-                              "die Abrechnung erneut ein.")
-            .arg(m_strAbrechnungsId, m_umrechnung.m_strWaehrung);
-    const std::optional<CCentBetrag> gutgeschrieben =
-        CCentBetrag::GenauAusEingabe(m_editGutgeschrieben->text().trimmed());
-    if (!gutgeschrieben)
-        return QStringLiteral("Bitte tragen Sie unter \"Gutgeschrieben (EUR)\" den Betrag in Euro "
-                              "ein, den die Bank für die Abrechnung %1 gutgeschrieben hat.")
-            .arg(m_strAbrechnungsId);
-    const CBuchungsplan original = CFremdwaehrungsPlan::PlanDerOriginale(
-        *originale, m_strAbrechnungsId, kopf, m_einstellungen.m_nNachMonatenTeilen != 0,
-        AccountNumber(m_einstellungen.m_strUebertragskonto), m_ldUStLuxemburg);
-    CFremdwaehrungsPlan::Eingabe e;
-    e.m_strAbrechnungsId = m_strAbrechnungsId;
-    e.m_strWaehrung = m_umrechnung.m_strWaehrung;
-    e.m_arrKurse = m_umrechnung.m_arrKurse;
-    e.m_gutgeschrieben = *gutgeschrieben;
-    e.m_nKontoAufwand = AccountNumber(m_einstellungen.m_strKursdifferenzAufwand);
-    e.m_nKontoErtrag = AccountNumber(m_einstellungen.m_strKursdifferenzErtrag);
-    return CFremdwaehrungsPlan::Anwenden(plan, original, e);
 }
 
 // A typed list and an imported settlement alike: one plan, one poster.

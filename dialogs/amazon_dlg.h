@@ -211,9 +211,13 @@ private:
     // read. Nothing when a settlement in another currency cannot be booked
     // as the list stands: fehler says why.
     std::optional<CBuchungsplan> Buchungsplan(SplitBookingInput& input, QString& fehler);
-    // Books the plan of a converted settlement at its originals and the
-    // euros the bank credited; empty on success, else why not.
-    QString InEuroBuchen(CBuchungsplan& plan, const BookingHeader& kopf) const;
+    // The plan of these parts; a settlement in another currency booked at
+    // its originals and the euros typed as credited.
+    std::optional<CBuchungsplan> PlanDer(const QList<CBuchungsTeil>& teile,
+                                         const BookingHeader& kopf, QString& fehler) const;
+    bool IstFremdwaehrung() const {
+        return m_umrechnung.IstFremdwaehrung() && !m_strAbrechnungsId.isEmpty();
+    }
     // The field "Gutgeschrieben (EUR)" for the list's settlement.
     void GutgeschriebenEinrichten(const QString& betrag);
     void UmrechnungWiederherstellen(const CEntwurf& entwurf);

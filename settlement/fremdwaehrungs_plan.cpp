@@ -1,5 +1,6 @@
 #include "settlement/fremdwaehrungs_plan.h"
 
+#include "posting/account_number.h"
 #include "posting/plan_bauer.h"
 #include "settlement/abrechnung.h"
 #include "settlement/monatsteilung.h"
@@ -127,6 +128,34 @@ CBuchungsplan CFremdwaehrungsPlan::PlanDerOriginale(const QList<CVerkaufData>& o
     const QList<CBuchungsTeil> teile = CMonatsteilung::TeileDerBuchung(
         originale, abrechnungsId, kopf, nachMonaten, uebertragskonto, ustLuxemburg);
     return CMonatsteilung::Plan(teile, abrechnungsId, ustLuxemburg);
+}
+
+QString CFremdwaehrungsPlan::InEuroBuchen(CBuchungsplan& plan, const CUmrechnungsAngaben& angaben,
+                                          const Liste& liste,
+                                          std::optional<CCentBetrag> gutgeschrieben,
+                                          const CAmazonEinstellungen& einstellungen) {
+    const std::optional<QList<CVerkaufData>> originale = angaben.Originale(liste.m_arrVerkaeufe);
+    if (!originale)
+        return QStringLiteral("Die Abrechnung %1 lautet auf %2, und ihre Beträge in der Liste "
+                              "wurden nach dem Einlesen geändert. Sie lässt sich nur mit den "
+                              "Beträgen buchen, die Amazon in %2 abgerechnet hat: bitte lesen Sie "
+                              "die Abrechnung erneut ein.")
+            .arg(liste.m_strAbrechnungsId, angaben.m_strWaehrung);
+    if (!gutgeschrieben)
+        return QStringLiteral("Bitte tragen Sie unter \"Gutgeschrieben (EUR)\" den Betrag in Euro "
+                              "ein, den die Bank für die Abrechnung %1 gutgeschrieben hat.")
+            .arg(liste.m_strAbrechnungsId);
+    const CBuchungsplan original = PlanDerOriginale(
+        *originale, liste.m_strAbrechnungsId, liste.m_kopf, einstellungen.m_nNachMonatenTeilen != 0,
+        AccountNumber(einstellungen.m_strUebertragskonto), liste.m_ldUStLuxemburg);
+    Eingabe e;
+    e.m_strAbrechnungsId = liste.m_strAbrechnungsId;
+    e.m_strWaehrung = angaben.m_strWaehrung;
+    e.m_arrKurse = angaben.m_arrKurse;
+    e.m_gutgeschrieben = *gutgeschrieben;
+    e.m_nKontoAufwand = AccountNumber(einstellungen.m_strKursdifferenzAufwand);
+    e.m_nKontoErtrag = AccountNumber(einstellungen.m_strKursdifferenzErtrag);
+    return Anwenden(plan, original, e);
 }
 
 QString CFremdwaehrungsPlan::Anwenden(CBuchungsplan& plan, const CBuchungsplan& original,

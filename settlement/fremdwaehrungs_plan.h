@@ -5,11 +5,14 @@
 #include "posting/booking_header.h"
 #include "posting/buchungsplan.h"
 #include "sales/verkauf_data.h"
+#include "settings/amazon_einstellungen.h"
+#include "settlement/umrechnungs_angaben.h"
 
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,6 +55,22 @@ public:
                                           const QString& abrechnungsId, BookingHeader kopf,
                                           bool nachMonaten, std::int32_t uebertragskonto,
                                           const CLDString& ustLuxemburg);
+
+    // The main dialog's list of a converted settlement, as the plan was built from it.
+    struct Liste {
+        const QList<CVerkaufData>& m_arrVerkaeufe;
+        const QString& m_strAbrechnungsId;
+        const BookingHeader& m_kopf;
+        const CLDString& m_ldUStLuxemburg;
+    };
+    // Books plan (built from the list in euros) at the originals the import
+    // kept and the euros the bank credited (nothing when the field holds no
+    // amount), on the settings' accounts. Empty on success, else the
+    // user's message: the list's amounts changed since the import, no
+    // credited euros, or Anwenden's refusal.
+    static QString InEuroBuchen(CBuchungsplan& plan, const CUmrechnungsAngaben& angaben,
+                                const Liste& liste, std::optional<CCentBetrag> gutgeschrieben,
+                                const CAmazonEinstellungen& einstellungen);
 
     // plan: built from the list in euros; original: the same built from the
     // originals. Empty on success, else why the plans do not match (nothing

@@ -16,46 +16,18 @@
 
 namespace {
 
-using testreport::Report;
-
 const CLDString kUSt(QStringLiteral("0,00"));
 const QString kId = QStringLiteral("11223344556");
 
-CKurs Kurs(const char* text) {
-    return CKurs::AusText(QString::fromUtf8(text), u',').value();
-}
+using testreport::Kurs;
 
-// Two orders in March, one in April, fees and a subscription in April.
 CAbrechnung GbpAbrechnung() {
-    const Report r = testreport::UeberMonatsende();
-    CAbrechnungsLeser::Ergebnis e = CAbrechnungsLeser::Lesen(testreport::MitTausenderkomma(r));
-    EXPECT_TRUE(e.m_bGelesen) << e.m_strFehler.toStdString();
-    CKurse kurse;
-    kurse.MonatskursSetzen(QStringLiteral("GBP"), 202603, Kurs("0,8500"));
-    kurse.MonatskursSetzen(QStringLiteral("GBP"), 202604, Kurs("0,8612"));
-    EXPECT_TRUE(CAbrechnungsUmrechnung::Umrechnen(e.m_abrechnung, kurse).m_bUmgerechnet);
-    return std::move(e.m_abrechnung);
+    return testreport::PfundAbrechnungUmgerechnet();
 }
 
 // The plan the posting builds of a list, split by months.
 CBuchungsplan PlanDerListe(const QList<CVerkaufData>& verkaeufe) {
-    CCentBetrag netto, gebuehren;
-    for (const CVerkaufData& v : verkaeufe) {
-        const CPlanBauer::Betraege b = CPlanBauer::BetraegeDes(v, 0.0);
-        netto += b.brutto - b.gebuehren;
-        gebuehren += b.gebuehren;
-    }
-    BookingHeader kopf;
-    kopf.buchungsdatum = QDate(2026, 4, 10);
-    kopf.heute = QDate(2026, 4, 11);
-    kopf.hauptbuchungstext = QStringLiteral("Amazon-Abrechnung ") + kId;
-    kopf.ueberwiesen = netto.Text();
-    kopf.geldkonto = 1200;
-    kopf.summeGebuehren = gebuehren.Text();
-    kopf.gegenkonto = 3100;
-    const QList<CBuchungsTeil> teile =
-        CMonatsteilung::TeileDerBuchung(verkaeufe, kId, kopf, true, 1360, kUSt);
-    return CMonatsteilung::Plan(teile, kId, kUSt);
+    return CMonatsteilung::Plan(testreport::TeileDerListe(verkaeufe, kUSt), kId, kUSt);
 }
 
 struct Gebucht {

@@ -4,7 +4,14 @@
 // of other currencies: two orders in March, one in April, fees in both
 // months and a subscription in April; payout 1.129,36 in the currency.
 
+#include "kurse/kurse.h"
+#include "posting/plan_bauer.h"
+#include "settlement/abrechnungs_leser.h"
+#include "settlement/abrechnungs_umrechnung.h"
+#include "settlement/monatsteilung.h"
 #include "support/settlement_report.h"
+
+#include <gtest/gtest.h>
 
 namespace testreport {
 
@@ -33,6 +40,43 @@ inline Report UeberMonatsende(const char* waehrung = "GBP") {
 // The file as Amazon.co.uk writes it: a comma groups the thousands.
 inline QByteArray MitTausenderkomma(const Report& r) {
     return r.Utf8().replace("\t1234.56\t", "\t1,234.56\t");
+}
+
+inline CKurs Kurs(const char* text) {
+    return CKurs::AusText(QString::fromUtf8(text), u',').value();
+}
+
+// The pound settlement read and converted at 0,8500 (March) and 0,8612 (April).
+inline CAbrechnung PfundAbrechnungUmgerechnet() {
+    CAbrechnungsLeser::Ergebnis e = CAbrechnungsLeser::Lesen(MitTausenderkomma(UeberMonatsende()));
+    EXPECT_TRUE(e.m_bGelesen) << e.m_strFehler.toStdString();
+    CKurse kurse;
+    kurse.MonatskursSetzen(QStringLiteral("GBP"), 202603, Kurs("0,8500"));
+    kurse.MonatskursSetzen(QStringLiteral("GBP"), 202604, Kurs("0,8612"));
+    EXPECT_TRUE(CAbrechnungsUmrechnung::Umrechnen(e.m_abrechnung, kurse).m_bUmgerechnet);
+    return std::move(e.m_abrechnung);
+}
+
+// The month parts the posting builds of a list of that settlement: paid on
+// 10.04.2026 to 1200, fees on 3100, earlier months over 1360.
+inline QList<CBuchungsTeil> TeileDerListe(const QList<CVerkaufData>& verkaeufe,
+                                          const CLDString& ust) {
+    CCentBetrag netto, gebuehren;
+    for (const CVerkaufData& v : verkaeufe) {
+        const CPlanBauer::Betraege b = CPlanBauer::BetraegeDes(v, 0.0);
+        netto += b.brutto - b.gebuehren;
+        gebuehren += b.gebuehren;
+    }
+    const QString id = UeberMonatsende().settlementId;
+    BookingHeader kopf;
+    kopf.buchungsdatum = QDate(2026, 4, 10);
+    kopf.heute = QDate(2026, 4, 11);
+    kopf.hauptbuchungstext = QStringLiteral("Amazon-Abrechnung ") + id;
+    kopf.ueberwiesen = netto.Text();
+    kopf.geldkonto = 1200;
+    kopf.summeGebuehren = gebuehren.Text();
+    kopf.gegenkonto = 3100;
+    return CMonatsteilung::TeileDerBuchung(verkaeufe, id, kopf, true, 1360, ust);
 }
 
 } // namespace testreport
