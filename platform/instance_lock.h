@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 // The second guard of "one Saldino per user", for when the session bus will
 // not hand out the application's name: a lock file in Saldino's data folder,
-// held for as long as the program runs. A lock left by a program that
-// crashed is taken over (its process is gone).
+// held for as long as the program runs. The lock is the system's advisory
+// lock on the open file, so it ends with the process however that ends: a
+// file left by a program that crashed locks nothing, and taking the lock
+// writes nothing that must reach the disk.
 namespace platform {
 
 class InstanceLock {
@@ -19,6 +20,10 @@ public:
 
     // path: the lock file; DefaultPath() in the program.
     explicit InstanceLock(const QString& path);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
     // <data home>/saldino/saldino.lock, empty when the data home is unknown.
     static QString DefaultPath();
 
@@ -26,8 +31,10 @@ public:
     const QString& Path() const { return m_strPath; }
 
 private:
+    void WriteOwner();
+
     QString m_strPath;
-    QLockFile m_lock;
+    int m_nFd = -1;
 };
 
 } // namespace platform

@@ -10,6 +10,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
@@ -94,6 +96,34 @@ TEST(InstanceLock, SecondIsRefusedWhileTheFirstHoldsItAndAStaleOneIsTakenOver) {
     env.SetVariable("XDG_DATA_HOME", std::nullopt);
     EXPECT_EQ(platform::InstanceLock(platform::InstanceLock::DefaultPath()).TryLock(),
               platform::InstanceLock::Result::Unavailable);
+}
+
+// Another program holding the file's lock (here util-linux's flock, which
+// takes the same system lock) keeps Saldino out; once that program is
+// killed, the system has released its lock and the next start takes it,
+// although the file is still there.
+TEST(InstanceLock, AKilledHolderLeavesNothingLocked) {
+    TempEnvironment env;
+    const QString path = platform::InstanceLock::DefaultPath();
+    {
+        platform::InstanceLock first(path);
+        ASSERT_EQ(first.TryLock(), platform::InstanceLock::Result::Taken);
+    }
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("--nonblock"), QStringLiteral("--no-fork"), path,
+                  QStringLiteral("sleep"), QStringLiteral("600")});
+    ASSERT_TRUE(holder.waitForStarted(waiting::kEventLimitMs));
+    // flock has the lock once it has turned into its command.
+    ASSERT_TRUE(waiting::Until([&] {
+        return platform::InstanceLock(path).TryLock() ==
+               platform::InstanceLock::Result::HeldByOther;
+    }));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(waiting::kEventLimitMs));
+    ASSERT_TRUE(QFileInfo::exists(path));
+    platform::InstanceLock next(path);
+    EXPECT_EQ(next.TryLock(), platform::InstanceLock::Result::Taken);
 }
 
 } // namespace
