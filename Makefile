@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 PACKAGES := build-essential cmake ninja-build pkg-config qt6-base-dev \
 	qt6-translations-l10n libgtest-dev libgmock-dev libbenchmark-dev \
-	libsimpleini-dev libicu-dev libsqlite3-dev dbus dbus-daemon \
+	libsimpleini-dev libicu-dev libsqlite3-dev libfontconfig-dev dbus dbus-daemon \
 	fonts-dejavu-core xvfb xauth xdotool imagemagick \
 	lintian desktop-file-utils appstream man-db \
 	hledger ledger clang-format python3

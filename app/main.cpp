@@ -1,5 +1,6 @@
 #include "app/amazon_app.h"
 #include "app/stapel_kommando.h"
+#include "platform/widgets/start_up_warm_up.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return CStapelKommando::Ausfuehren(QCoreApplication::arguments());
     }
+    // Started first, so that it runs beside the connection to the display.
+    platform::StartUpWarmUp warmUp;
     CAmazonApp app(argc, argv);
     return app.InitInstance();
 }
