@@ -111,6 +111,8 @@ BookingCheck CheckBookingText(const Books& books, const QString& text) {
         return check;
     }
     qint64 otherLinesCents = 0;
+    // A payout of a thousand sales has as many lines: room for all at once.
+    booking.lines.reserve(text.count(u'\n') + 1);
     // The header's fields are still in fields: it is the first line checked.
     for (bool first = true; first || reader.NextLine(fields); first = false) {
         const Line line = LineOf(fields);
@@ -153,7 +155,7 @@ BookingCheck CheckBookingText(const Books& books, const QString& text) {
         check.errorNumber = kErrorUnbalanced;
         return check;
     }
-    check.booking = booking;
+    check.booking = std::move(booking);
     return check;
 }
 
