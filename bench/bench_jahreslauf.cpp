@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -79,6 +80,7 @@ QByteArray Abrechnung(int k, int zeilen) {
 struct Kind {
     double sekunden = 0;
     long rssKb = 0;
+    long seitenfehler = 0;
     bool ok = false;
 };
 
@@ -93,9 +95,18 @@ long SpitzeKb() {
     return 0;
 }
 
-// What a child prints last: its time and its peak memory.
+// Pages the child's own address space was given (minor page faults): a
+// process of its own per settlement gets its heap from the kernel afresh
+// each time, where one run reuses what it freed.
+long Seitenfehler() {
+    rusage verbrauch{};
+    getrusage(RUSAGE_SELF, &verbrauch);
+    return verbrauch.ru_minflt;
+}
+
+// What a child prints last: its time, its peak memory and its page faults.
 void Ausgeben(double wert) {
-    std::printf("%f %ld\n", wert, SpitzeKb());
+    std::printf("%f %ld %ld\n", wert, SpitzeKb(), Seitenfehler());
 }
 
 // Runs this program again with the arguments, on the bus and with the data
@@ -140,9 +151,10 @@ Kind Starten(const char* selbst, const QStringList& argumente, const QString& bu
     int status = 0;
     waitpid(pid, &status, 0);
     const QList<QByteArray> werte = ausgabe.trimmed().split(' ');
-    kind.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && werte.size() == 2;
+    kind.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && werte.size() == 3;
     kind.sekunden = werte.value(0).toDouble();
     kind.rssKb = werte.value(1).toLong();
+    kind.seitenfehler = werte.value(2).toLong();
     return kind;
 }
 
@@ -269,6 +281,7 @@ int Treiber(const char* selbst, int zeilen) {
     QTemporaryDir alleinDaten, laufDaten, dialogDaten;
     double summe = 0;
     long groessterRss = 0;
+    long seitenfehler = 0;
     for (const QString& datei : berichte.entryList(QDir::Files, QDir::Name)) {
         const Kind k = Starten(selbst, {"--allein", berichte.filePath(datei)}, bus.Address(),
                                alleinDaten.path());
@@ -278,6 +291,7 @@ int Treiber(const char* selbst, int zeilen) {
         }
         summe += k.sekunden;
         groessterRss = std::max(groessterRss, k.rssKb);
+        seitenfehler += k.seitenfehler;
     }
     const Kind lauf = Starten(selbst, {"--lauf", berichte.path()}, bus.Address(), laufDaten.path());
     const Kind dialog =
@@ -292,6 +306,8 @@ int Treiber(const char* selbst, int zeilen) {
     std::printf("Speicher: größte einzeln %ld kB, ein Lauf %ld kB: %.2f x (Ziel <= %.1f)\n",
                 groessterRss, lauf.rssKb, static_cast<double>(lauf.rssKb) / groessterRss,
                 kZielSpeicher);
+    std::printf("Seitenfehler: einzeln zusammen %ld, ein Lauf %ld\n", seitenfehler,
+                lauf.seitenfehler);
     std::printf("Fortschritt: längste Lücke zwischen zwei Neuzeichnungen %.0f ms (Ziel <= 100)\n",
                 dialog.sekunden);
     return 0;
