@@ -10,11 +10,14 @@
 HostAttachment::Result HostAttachment::Attach(HostDocument& document, HostBookingInterface& booking,
                                               CRueckfragen& fragen) {
     const QString progId = QString::fromUtf16(HostDocument::kProgId);
-    if (!platform::IsHostRegistered(progId)) {
-        fragen.Meldung(QStringLiteral("FIBULON.EXE nicht gefunden."));
-        return Result::WithoutHost;
-    }
+    // A running host is registered: only when none runs does the bus daemon
+    // need the second question, which of the two messages applies. One
+    // round trip less at every start.
     if (!document.AttachRunning()) {
+        if (!platform::IsHostRegistered(progId)) {
+            fragen.Meldung(QStringLiteral("FIBULON.EXE nicht gefunden."));
+            return Result::WithoutHost;
+        }
         fragen.Meldung(QStringLiteral(
             "Dieses Programm ist ein Zusatzmodul des Buchhaltungsprogramms 'fibulon.exe' und "
             "nicht selbständig lauffähig."));
