@@ -24,14 +24,15 @@ struct CAbrechnungsPlan {
 
     static CAbrechnungsPlan Aus(CAbrechnungsUebernahme uebernahme, const CStapelVorgaben& vorgaben);
 
-    // Reads the settlement report at pfad (with the VAT report at
-    // ustBericht, when not empty) and plans it. On a file that cannot be
-    // read: nothing, and fehler holds the reader's message.
     // A settlement in another currency turned into euros at the monthly
     // rates, as the main dialog takes it into the list, so that the year
     // overview adds euros; left as it is when a month lacks its rate.
     static void InEuroUmrechnen(CAbrechnung& abrechnung, const CStapelVorgaben& vorgaben);
 
+    // Reads the settlement report at pfad (with the VAT report at
+    // ustBericht, when not empty), converts it as above and plans it. On a
+    // file that cannot be read: nothing, and fehler holds the reader's
+    // message.
     static std::optional<CAbrechnungsPlan> Lesen(const QString& pfad, const QString& ustBericht,
                                                  const CStapelVorgaben& vorgaben, QString& fehler);
 };
