@@ -65,6 +65,19 @@ void CSortHeaderCtrl::initStyleOptionForIndex(QStyleOptionHeader* option, int lo
             m_bSortAscending ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
 }
 
+// Qt measures every section in bold, the face it draws highlighted sections
+// with. These never highlight, so they are measured in the face they are drawn
+// in; a bold face would be one more font to load before the first window shows.
+QSize CSortHeaderCtrl::sectionSizeFromContents(int logicalIndex) const {
+    if (!model())
+        return QSize();
+    ensurePolished();
+    QStyleOptionHeader option;
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.fontMetrics = fontMetrics();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+}
+
 void CSortHeaderCtrl::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     if (!IsThemedLook() && m_ownerDrawn.contains(logicalIndex)) {
         DrawItem(painter, rect, logicalIndex);

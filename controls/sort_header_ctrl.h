@@ -33,6 +33,7 @@ public:
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     // Draws an owner-drawn item in the classic look.
     virtual void DrawItem(QPainter* painter, const QRect& rect, int logicalIndex) const;
 

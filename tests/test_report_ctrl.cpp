@@ -219,6 +219,21 @@ TEST_F(ReportList, HeaderClickAfterDisableSortingDoesNothing) {
     EXPECT_EQ(list->GetHeaderCtrl()->GetSortColumn(), -1);
 }
 
+// The header measures its sections in the face it draws them with: every
+// title fits, and the header is as tall as its text needs.
+TEST_F(ReportList, HeaderSectionsFitTheirTitles) {
+    AddSalesColumns();
+    Show();
+    const CSortHeaderCtrl* header = list->GetHeaderCtrl();
+    const QFontMetrics metrics = header->fontMetrics();
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title = list->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSizeHint(column), metrics.horizontalAdvance(title)) << column;
+    }
+    EXPECT_GE(header->height(), metrics.height());
+    EXPECT_EQ(header->height(), header->sizeHint().height());
+}
+
 TEST_F(ReportList, DisableSortingWithoutHeaderFails) {
     AddSalesColumns();
     list->setHeaderHidden(true);
