@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -71,8 +72,22 @@ QString Schluessel(QStringView wort) {
     return s;
 }
 
+bool IstAscii(QStringView wort) {
+    return std::all_of(wort.begin(), wort.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 bool IstWort(QStringView wort, const char16_t* gesucht) {
-    return Schluessel(wort) == Schluessel(QStringView(gesucht));
+    const QStringView such(gesucht);
+    // Most words of a rules file are plain ASCII, and every line compares
+    // several; those need no folded copies.
+    if (IstAscii(wort) && IstAscii(such))
+        return wort.compare(such, Qt::CaseInsensitive) == 0;
+    // A key begins with its word's first letter, folded, when that letter is
+    // ASCII: most names of kinds differ there already.
+    if (!wort.isEmpty() && !such.isEmpty() && wort.front().unicode() < 0x80 &&
+        such.front().unicode() < 0x80 && wort.front().toCaseFolded() != such.front().toCaseFolded())
+        return false;
+    return Schluessel(wort) == Schluessel(such);
 }
 
 QString Zitat(QStringView wort) {
