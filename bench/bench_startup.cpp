@@ -23,6 +23,10 @@
 namespace {
 
 constexpr int kRounds = 20;
+// The alternating rounds decide the figure: a start varies by a few
+// milliseconds with what the machine does beside it, so their median needs
+// more of them than the first comparison.
+constexpr int kAlternatingRounds = 40;
 
 QProcessEnvironment g_environment;
 xcb_connection_t* g_x = nullptr;
@@ -162,14 +166,14 @@ int main(int argc, char** argv) {
     // any dialog with text costs (fontconfig and the font database), not
     // saldino's own work.
     std::vector<double> empty, withText, saldino;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < kAlternatingRounds; ++i) {
         empty.push_back(StartUntilMapped(kEmptyDialog));
         withText.push_back(StartUntilMapped(kEmptyDialog, {QStringLiteral("--text")}));
         saldino.push_back(StartUntilMapped(kSaldino));
     }
     std::printf("Alternating, median of %d: empty dialog %.1f ms, dialog with one label %.1f ms, "
                 "saldino %.1f ms; ratio to the empty dialog %.2f, to the labelled one %.2f\n",
-                kRounds, Median(empty), Median(withText), Median(saldino),
+                kAlternatingRounds, Median(empty), Median(withText), Median(saldino),
                 Median(saldino) / Median(empty), Median(saldino) / Median(withText));
     xcb_disconnect(g_x);
     xvfb.kill();

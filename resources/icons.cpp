@@ -17,17 +17,25 @@ void EnsureResourcesLoaded() {
     (void)loaded;
 }
 
-QIcon LoadIcon(int id) {
+const QImage& MainFrameImage() {
     EnsureResourcesLoaded();
-    if (id != IDR_MAINFRAME)
-        return QIcon();
     // Read as what it is, with Qt's own PNG reader. An icon made from the
     // file name finds its reader only when the window shows, by first asking
     // every image plugin (GIF, ICO, JPEG, each loaded with its library) whether
     // it can read the file, a few milliseconds of every start.
-    QImageReader reader(QStringLiteral(":/saldino/131.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
+    static const QImage image = [] {
+        QImageReader reader(QStringLiteral(":/saldino/131.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return reader.read();
+    }();
+    return image;
+}
+
+QIcon LoadIcon(int id) {
+    EnsureResourcesLoaded();
+    if (id != IDR_MAINFRAME)
+        return QIcon();
+    return QIcon(QPixmap::fromImage(MainFrameImage()));
 }
 
 } // namespace res

@@ -5,6 +5,8 @@
 #include "dialogs/amazon_dlg.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
+#include "platform/widgets/start_up_warm_up.h"
+#include "resources/icons.h"
 #include "resources/resource_ids.h"
 #include "resources/string_table.h"
 #include "settlement/gebuchte_abrechnungen.h"
@@ -34,6 +36,25 @@ int MainDialogs(bool visibleOnly) {
             ++count;
     }
     return count;
+}
+
+// The program's own warm-up work has run, once, when the warm-up ends; the
+// icon it read on its thread is the one the main window gets.
+TEST(AmazonAppStartUp, TheWarmUpsWorkIsDoneWhenItEnds) {
+    int runs = 0;
+    const QImage* readBeside = nullptr;
+    {
+        platform::StartUpWarmUp warmUp([&] {
+            ++runs;
+            readBeside = &res::MainFrameImage();
+        });
+    }
+    EXPECT_EQ(runs, 1);
+    ASSERT_NE(readBeside, nullptr);
+    EXPECT_EQ(readBeside, &res::MainFrameImage());
+    ASSERT_FALSE(readBeside->isNull());
+    const QIcon icon = res::LoadIcon(res::IDR_MAINFRAME);
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{readBeside->size()});
 }
 
 TEST(AmazonAppStartUp, WithoutSessionBusShowsString100AndNoWindow) {

@@ -1,12 +1,12 @@
 #include "platform/widgets/start_up_warm_up.h"
 
-#include <QBuffer>
 #include <QCollator>
-#include <QImageReader>
 #include <QLocale>
 #include <QString>
 
 #include <fontconfig/fontconfig.h>
+
+#include <utility>
 
 namespace platform {
 
@@ -24,25 +24,14 @@ void LoadGermanCollation() {
     collator.compare(QStringLiteral("a"), QStringLiteral("b"));
 }
 
-// The first image reader of a process lists Qt's image-format plugins (their
-// folder and each one's metadata), even when it is told the format; the
-// reader of the window icon then finds the list ready. Nothing is decoded and
-// no plugin is loaded here.
-void ListImageFormatPlugins() {
-    QBuffer nothing;
-    nothing.open(QIODevice::ReadOnly);
-    QImageReader reader(&nothing, "png");
-    reader.setAutoDetectImageFormat(false);
-    reader.canRead();
-}
-
 } // namespace
 
-StartUpWarmUp::StartUpWarmUp()
-    : m_thread([] {
+StartUpWarmUp::StartUpWarmUp(std::function<void()> programsOwn)
+    : m_thread([programsOwn = std::move(programsOwn)] {
           ReadFontConfiguration();
           LoadGermanCollation();
-          ListImageFormatPlugins();
+          if (programsOwn)
+              programsOwn();
       }) {}
 
 // Joined, never detached: the process must not end while the thread is
