@@ -2,6 +2,7 @@
 
 #include "dialogs/amazon_dlg.h"
 #include "money/ldstring.h"
+#include "platform/bounded_read.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 
@@ -44,7 +45,7 @@ void CEntwurfKeeper::OfferRestore() {
     if (info.isFile() && info.size() <= kMaxEntwurfBytes) {
         QFile file(m_strPath);
         if (file.open(QIODevice::ReadOnly)) {
-            bytes = file.read(kMaxEntwurfBytes + 1);
+            bytes = platform::ReadAtMost(file, kMaxEntwurfBytes + 1);
             entwurf = EntwurfLesen(bytes);
         }
     }

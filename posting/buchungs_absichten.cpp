@@ -1,5 +1,6 @@
 #include "posting/buchungs_absichten.h"
 
+#include "platform/bounded_read.h"
 #include "platform/durable_file.h"
 #include "platform/folders.h"
 
@@ -124,7 +125,7 @@ std::optional<QByteArray> CBuchungsAbsichten::Lesen() {
         m_strFehler = QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(pfad), grund);
         return std::nullopt;
     }
-    return file.read(kGroessteDatei + 1);
+    return platform::ReadAtMost(file, kGroessteDatei + 1);
 }
 
 std::optional<QList<CBuchungsAbsicht>> CBuchungsAbsichten::Offene() {

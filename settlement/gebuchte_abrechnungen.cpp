@@ -1,5 +1,6 @@
 #include "settlement/gebuchte_abrechnungen.h"
 
+#include "platform/bounded_read.h"
 #include "platform/durable_file.h"
 #include "platform/folders.h"
 
@@ -140,7 +141,7 @@ CGebuchteAbrechnungen::Zustand CGebuchteAbrechnungen::Laden() {
         m_strFehler = QStringLiteral("sie lässt sich nicht öffnen: %1").arg(file.errorString());
     if (!m_strFehler.isEmpty())
         return Zustand::Unlesbar;
-    const QByteArray bytes = file.read(kGroessteDatei + 1);
+    const QByteArray bytes = platform::ReadAtMost(file, kGroessteDatei + 1);
     m_nGroesse = bytes.size();
     std::optional<Inhalt> inhalt = Auslesen(bytes);
     if (!inhalt) {

@@ -1,5 +1,6 @@
 #include "settlement/import_dateien.h"
 
+#include "platform/bounded_read.h"
 #include "platform/text_decoding.h"
 
 #include <QFile>
@@ -114,7 +115,7 @@ CImportDateien::Inhalt CImportDateien::Lesen(const QString& path, Art art) {
                           ? QStringLiteral("Sie lässt sich nicht öffnen (keine Leseberechtigung?).")
                           : QStringLiteral("Sie existiert nicht."));
     // Read with a limit: the size a FIFO or a growing file reports says nothing.
-    QByteArray bytes = file.read(kGroessteDatei + 1);
+    QByteArray bytes = platform::ReadAtMost(file, kGroessteDatei + 1);
     if (bytes.size() > kGroessteDatei)
         return fehler(art == Art::Abrechnung
                           ? QStringLiteral("Sie ist größer als 512 MB; so groß ist keine "
